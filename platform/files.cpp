@@ -1,0 +1,242 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/resolve.h"
+
+namespace platform {
+
+namespace {
+
+bool IsHiddenName(const std::string& hostPath) {
+  std::string base = HostBaseName(hostPath);
+  return !base.empty() && base[0] == '.';
+}
+
+FileInfo InfoOf(const struct stat& st, const std::string& hostPath) {
+  FileInfo info;
+  info.size = st.st_size;
+  info.mtimeSeconds = st.st_mtim.tv_sec;
+  info.mtimeNanos = st.st_mtim.tv_nsec;
+  info.device = st.st_dev;
+  info.inode = st.st_ino;
+  info.hostPath = hostPath;
+  return info;
+}
+
+int FlagsOf(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead: return O_RDONLY;
+    case OpenMode::kAppend: return O_WRONLY | O_APPEND | O_CREAT;
+    case OpenMode::kUpdate: return O_RDWR;
+    case OpenMode::kCreateNew: return O_WRONLY | O_CREAT | O_EXCL;
+    case OpenMode::kTruncate: return O_WRONLY | O_CREAT | O_TRUNC;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+std::optional<FileInfo> StatFile(std::string_view winPath) {
+  auto hostPath = HostPath(winPath);
+  if (!hostPath || IsHiddenName(*hostPath)) return std::nullopt;
+  struct stat st {};
+  if (::stat(hostPath->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return InfoOf(st, *hostPath);
+}
+
+bool FileExists(std::string_view winPath) { return StatFile(winPath).has_value(); }
+
+FileStamp StampOf(std::string_view winPath) {
+  auto info = StatFile(winPath);
+  return info ? FileStamp::Of(*info) : FileStamp{};
+}
+
+std::string StoredFileName(std::string_view winPath) {
+  auto info = StatFile(winPath);
+  return info ? HostBaseName(info->hostPath) : std::string();
+}
+
+bool DeleteFile(std::string_view winPath) {
+  auto info = StatFile(winPath);
+  return info && RemoveHost(info->hostPath);
+}
+
+bool RenameFile(std::string_view fromWinPath, std::string_view toWinPath) {
+  auto from = StatFile(fromWinPath);
+  auto to = HostPath(toWinPath);
+  return from && to && RenameHost(from->hostPath, *to);
+}
+
+std::string ModificationTimeText(std::string_view winPath) {
+  auto info = StatFile(winPath);
+  if (!info) return {};
+  time_t seconds = static_cast<time_t>(info->mtimeSeconds);
+  tm local{};
+  ::localtime_r(&seconds, &local);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d:%02d", local.tm_mon + 1,
+                local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  return buffer;
+}
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept
+    : fd_(other.fd_), channel_(std::move(other.channel_)), hostPath_(std::move(other.hostPath_)) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    channel_ = std::move(other.channel_);
+    hostPath_ = std::move(other.hostPath_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File File::Open(std::string_view winPath, OpenMode mode, bool withChannel) {
+  auto hostPath = HostPath(winPath);
+  if (!hostPath) return File();
+  return OpenHost(*hostPath, mode, withChannel);
+}
+
+File File::OpenHost(const std::string& hostPath, OpenMode mode, bool withChannel) {
+  File file;
+  int fd;
+  do {
+    fd = ::open(hostPath.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return file;
+  file.fd_ = fd;
+  file.hostPath_ = hostPath;
+  if (withChannel) file.channel_ = Channel::Take();
+  return file;
+}
+
+bool File::ReadAll(std::string& out) {
+  out.clear();
+  if (fd_ < 0) return false;
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+bool File::Write(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool File::ReadAt(int64_t position, size_t count, std::string& out) {
+  out.assign(count, '\0');
+  size_t done = 0;
+  while (fd_ >= 0 && done < count) {
+    ssize_t n = ::pread(fd_, out.data() + done, count - done, static_cast<off_t>(position + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  out.resize(done);
+  return done == count;
+}
+
+bool File::WriteAt(int64_t position, std::string_view bytes) {
+  size_t done = 0;
+  while (fd_ >= 0 && done < bytes.size()) {
+    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                         static_cast<off_t>(position + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return fd_ >= 0;
+}
+
+bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+std::optional<FileInfo> File::Info() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+  return InfoOf(st, hostPath_);
+}
+
+bool File::LockExclusive() {
+  if (fd_ < 0) return false;
+  int rc;
+  do {
+    rc = ::flock(fd_, LOCK_EX);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+bool File::TryLockExclusive() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+
+void File::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  channel_.Release();
+}
+
+bool AppendToFile(std::string_view winPath, std::string_view bytes) {
+  File file = File::Open(winPath, OpenMode::kAppend);
+  return file.ok() && file.Write(bytes);
+}
+
+bool RenameHost(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RemoveHost(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
+
+void SyncDirectoryOf(const std::string& hostPath) {
+  int fd = ::open(HostDirectoryOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::string HostDirectoryOf(const std::string& hostPath) {
+  size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
+std::string HostBaseName(const std::string& hostPath) {
+  size_t slash = hostPath.find_last_of('/');
+  return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+std::string HiddenSiblingPath(const std::string& hostPath, std::string_view purpose) {
+  static std::atomic<unsigned> counter{0};
+  std::string name = "." + HostBaseName(hostPath) + "." + std::string(purpose) + "." +
+                     std::to_string(::getpid()) + "." + std::to_string(++counter);
+  std::string folder = HostDirectoryOf(hostPath);
+  return (folder == "/" ? folder : folder + "/") + name;
+}
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+// File operations on Windows-form paths. Every file operation of the library goes
+// through here, so that tests can watch or fail them in one place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/channels.h"
+
+namespace platform {
+
+struct FileInfo {
+  int64_t size = 0;
+  int64_t mtimeSeconds = 0;
+  int64_t mtimeNanos = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  std::string hostPath;
+};
+
+// The file stamp that retires cached answers: modification time to the second and
+// length. An invalid stamp (missing file) equals no other stamp.
+struct FileStamp {
+  int64_t mtimeSeconds = 0;
+  int64_t size = -1;
+
+  bool valid() const { return size >= 0; }
+  bool operator==(const FileStamp& o) const {
+    return valid() && o.valid() && mtimeSeconds == o.mtimeSeconds && size == o.size;
+  }
+  static FileStamp Of(const FileInfo& info) { return {info.mtimeSeconds, info.size}; }
+};
+
+// Existing regular file that a directory search would list: hidden names (a leading
+// ".") and folders count as missing.
+std::optional<FileInfo> StatFile(std::string_view winPath);
+bool FileExists(std::string_view winPath);
+FileStamp StampOf(std::string_view winPath);
+// The file's name as the folder lists it (its stored letter case); empty when none.
+std::string StoredFileName(std::string_view winPath);
+bool DeleteFile(std::string_view winPath);
+bool RenameFile(std::string_view fromWinPath, std::string_view toWinPath);
+// "08/15/2004 17:03:15": a file's modification time in the general date-and-time form.
+std::string ModificationTimeText(std::string_view winPath);
+
+enum class OpenMode {
+  kRead,       // existing file, reading
+  kAppend,     // appending, created when missing
+  kUpdate,     // existing file, reading and writing single bytes
+  kCreateNew,  // exclusive create: fails when a file stands there
+  kTruncate,   // writing from the first byte, created when missing, old content gone
+};
+
+// An open file. Files opened by the logic take a channel; protocol files (locks,
+// claims, temporary copies) may go without one.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  static File Open(std::string_view winPath, OpenMode mode, bool withChannel = true);
+  static File OpenHost(const std::string& hostPath, OpenMode mode, bool withChannel = true);
+
+  bool ok() const { return fd_ >= 0; }
+  int channel() const { return channel_.number(); }
+  const std::string& hostPath() const { return hostPath_; }
+
+  bool ReadAll(std::string& out);  // from the current size, whole
+  bool Write(std::string_view bytes);  // at the current position (end when appending)
+  bool ReadAt(int64_t position, size_t count, std::string& out);
+  bool WriteAt(int64_t position, std::string_view bytes);
+  bool Sync();
+  std::optional<FileInfo> Info() const;
+  // Blocks until this process holds the exclusive advisory lock of the open file.
+  bool LockExclusive();
+  // Takes the exclusive advisory lock only when nobody holds it.
+  bool TryLockExclusive();
+  void Close();
+
+ private:
+  int fd_ = -1;
+  Channel channel_;
+  std::string hostPath_;
+};
+
+// Appends bytes to a file (created when missing) on a channel of its own.
+bool AppendToFile(std::string_view winPath, std::string_view bytes);
+
+// Host-level helpers for the write protocols.
+bool RenameHost(const std::string& from, const std::string& to);
+bool RemoveHost(const std::string& hostPath);
+void SyncDirectoryOf(const std::string& hostPath);
+std::string HostDirectoryOf(const std::string& hostPath);
+std::string HostBaseName(const std::string& hostPath);
+// A path for a hidden temporary file next to hostPath, unique within this host.
+std::string HiddenSiblingPath(const std::string& hostPath, std::string_view purpose);
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// Resolution of Windows-form paths to host paths, with the file-name rules of the
+// original platform: names compare without regard to letter case, a new file keeps
+// the case it was given.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/winpath.h"
+
+namespace platform {
+
+// The program directory in Windows form ("C:\Prog"): ZEL_PROGRAM_DIR (host or Windows
+// form) or the running executable's folder.
+const WinPath& ProgramDirectory();
+std::string ProgramDirectoryText();
+// The running executable's file name without its extension ("tarnwick").
+std::string ExecutableName();
+// The value of an environment variable that holds a path, in Windows form ("/tmp"
+// becomes "Z:\tmp"); empty when unset or empty.
+std::string EnvironmentPath(const std::string& name);
+
+// Parses a Windows-form path against the program directory as current directory.
+std::optional<WinPath> Normalise(std::string_view winPath);
+
+// The host path of a Windows-form path: the whole path is tried as written first;
+// on a miss each component is found by a case-blind scan of its folder, and the
+// components from the first one not found on are kept as written. nullopt when the
+// path is refused or its drive is not mapped.
+std::optional<std::string> HostPath(std::string_view winPath);
+
+// Forgets memoised program directory and drive map (after a test changed the host).
+void ResetResolution();
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/resolve.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/drives.h"
+#include "tests/support/temp_tree.h"
+
+namespace platform {
+namespace {
+
+using testing_support::TempTree;
+
+class ResolveTest : public ::testing::Test {
+ protected:
+  TempTree tree;
+};
+
+TEST_F(ResolveTest, ProgramDirectoryFromTheEnvironmentInEitherForm) {
+  EXPECT_EQ(ProgramDirectoryText(), "C:\\Prog");
+  tree.host().vars["ZEL_PROGRAM_DIR"] = tree.driveC() + "/Other/Dir/";
+  ResetResolution();
+  EXPECT_EQ(ProgramDirectoryText(), "C:\\Other\\Dir");
+  tree.host().vars["ZEL_PROGRAM_DIR"] = "/opt/zel";
+  ResetResolution();
+  EXPECT_EQ(ProgramDirectoryText(), "Z:\\opt\\zel");
+}
+
+TEST_F(ResolveTest, ProgramDirectoryDefaultsToTheExecutablesFolder) {
+  tree.host().vars.erase("ZEL_PROGRAM_DIR");
+  tree.host().executable = tree.driveC() + "/Tools/scan.exe";
+  ResetResolution();
+  EXPECT_EQ(ProgramDirectoryText(), "C:\\Tools");
+  EXPECT_EQ(ExecutableName(), "scan");
+}
+
+TEST_F(ResolveTest, DriveMap) {
+  tree.host().vars["ZEL_DRIVE_D"] = tree.root() + "/d";
+  ResetResolution();
+  EXPECT_EQ(*HostPath("D:\\logs\\run.log"), tree.root() + "/d/logs/run.log");
+  EXPECT_EQ(*HostPath("Z:\\etc\\hostname"), "/etc/hostname");
+  EXPECT_FALSE(HostPath("Q:\\x").has_value());
+  EXPECT_EQ(WindowsFormOfHostPath(tree.driveC() + "/Temp"), "C:\\Temp");
+  EXPECT_EQ(WindowsFormOfHostPath(tree.driveC()), "C:\\");
+  EXPECT_EQ(WindowsFormOfHostPath("/tmp"), "Z:\\tmp");
+  EXPECT_EQ(WindowsFormOfHostPath("/"), "Z:\\");
+}
+
+TEST_F(ResolveTest, DefaultDriveCIsCreatedUnderXdgDataHome) {
+  tree.host().vars.erase("ZEL_DRIVE_C");
+  tree.host().vars["XDG_DATA_HOME"] = tree.root() + "/xdg";
+  ResetResolution();
+  EXPECT_EQ(*DriveRoot('C'), tree.root() + "/xdg/zel/drive_c");
+  EXPECT_TRUE(std::filesystem::is_directory(tree.root() + "/xdg/zel/drive_c"));
+}
+
+TEST_F(ResolveTest, EnvironmentPathsAreGivenInWindowsForm) {
+  tree.host().vars["TEMP"] = "/tmp";
+  tree.host().vars["ZEL"] = "C:\\Temp";
+  tree.host().vars["TMP"] = "";
+  EXPECT_EQ(EnvironmentPath("TEMP"), "Z:\\tmp");
+  EXPECT_EQ(EnvironmentPath("ZEL"), "C:\\Temp");
+  EXPECT_EQ(EnvironmentPath("TMP"), "");
+  EXPECT_EQ(EnvironmentPath("UNSET_VARIABLE"), "");
+}
+
+TEST_F(ResolveTest, NamesCompareWithoutRegardToCase) {
+  tree.Write("C:\\Prog\\Data\\STATUS", "x=1\r\n");
+  struct Case {
+    const char* input;
+    const char* hostSuffix;
+  };
+  const Case cases[] = {
+      {"C:\\Prog\\Data\\STATUS", "/Prog/Data/STATUS"},
+      {"c:\\PROG\\data\\status", "/Prog/Data/STATUS"},
+      {"C:\\prog\\data\\New File", "/Prog/Data/New File"},
+      {"C:\\prog\\NewDir\\Sub\\x", "/Prog/NewDir/Sub/x"},
+      {"data\\Status", "/Prog/Data/STATUS"},
+      {"\\PROG\\..\\Prog\\.\\data\\status", "/Prog/Data/STATUS"},
+  };
+  for (const Case& c : cases) {
+    auto host = HostPath(c.input);
+    ASSERT_TRUE(host.has_value()) << c.input;
+    EXPECT_EQ(*host, tree.driveC() + c.hostSuffix) << c.input;
+  }
+}
+
+TEST_F(ResolveTest, PathsNeverLeaveTheirDrive) {
+  for (const char* input : {"C:\\..\\..\\x", "..\\..\\..\\..\\x", "C:\\a\\..\\..\\..\\x"}) {
+    EXPECT_EQ(*HostPath(input), tree.driveC() + "/x") << input;
+  }
+}
+
+}  // namespace
+}  // namespace platform
