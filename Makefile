@@ -1,0 +1,30 @@
+# Front door of the build: `make test` installs what is missing, builds and runs every test.
+BUILD_DIR := build
+JOBS := $(shell nproc)
+# Per test; generous, since some tests wait out swap-file and process time-outs.
+TEST_TIMEOUT := 300
+
+.PHONY: test build configure deps bench clean
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j$(JOBS) --timeout $(TEST_TIMEOUT)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+deps:
+	scripts/install-deps
+
+# Runs every benchmark program that bench/ builds.
+bench: build
+	@set -e; found=0; \
+	for program in $(BUILD_DIR)/bench/*; do \
+	  if [ -f "$$program" ] && [ -x "$$program" ]; then found=1; echo "== $$program"; "$$program"; fi; \
+	done; \
+	if [ "$$found" = 0 ]; then echo "no benchmark programs in $(BUILD_DIR)/bench" >&2; exit 1; fi
+
+clean:
+	rm -rf $(BUILD_DIR)

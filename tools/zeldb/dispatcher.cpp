@@ -1,0 +1,73 @@
+#include "tools/zeldb/dispatcher.h"
+
+#include <optional>
+
+#include "tools/zeldb/arguments.h"
+#include "tools/zeldb/result_text.h"
+
+namespace zeldb {
+namespace {
+
+std::string Quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+
+std::string SwitchNames(const OperationTable& table) {
+  std::string names;
+  for (const Switch& row : table.switches()) {
+    names += names.empty() ? "" : ", ";
+    names += row.name;
+  }
+  return names;
+}
+
+// The value of one argument word, or nullopt with problem set.
+std::optional<ArgValue> Convert(const OperationTable& table, const Param& param,
+                                const std::string& word, std::string& problem) {
+  switch (param.kind) {
+    case ArgKind::kText:
+      return word;
+    case ArgKind::kNumber:
+      if (auto number = ParseNumber(word)) return *number;
+      problem = "must be a decimal number";
+      break;
+    case ArgKind::kFlag:
+      if (auto flag = ParseFlag(word)) return *flag;
+      problem = "must be 1/0, True/False or on/off";
+      break;
+    case ArgKind::kSwitchName:
+      if (const Switch* row = table.FindSwitch(word)) return row;
+      problem = "must name a switch (" + SwitchNames(table) + ")";
+      break;
+  }
+  problem = std::string(param.name) + " " + problem + ", not " + Quoted(word);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string RunOperation(const OperationTable& table, const std::vector<std::string>& words,
+                         std::ostream& out) {
+  if (words.empty()) return "no operation given";
+  const Operation* operation = table.FindOperation(words[0]);
+  if (operation == nullptr) return "unknown operation " + Quoted(words[0]);
+
+  const size_t given = words.size() - 1;
+  const size_t wanted = operation->params.size();
+  if (given != wanted) {
+    return std::string(operation->name) + " takes " + std::to_string(wanted) +
+           (wanted == 1 ? " argument" : " arguments") + ", " + std::to_string(given) +
+           " given; usage: " + UsageOf(*operation);
+  }
+
+  std::vector<ArgValue> values;
+  for (size_t i = 0; i < wanted; ++i) {
+    std::string problem;
+    std::optional<ArgValue> value = Convert(table, operation->params[i], words[i + 1], problem);
+    if (!value) return std::string(operation->name) + ": " + problem;
+    values.push_back(std::move(*value));
+  }
+
+  out << ResultText(operation->run(Args(std::move(values)))) << std::flush;
+  return {};
+}
+
+}  // namespace zeldb

@@ -1,0 +1,75 @@
+#include "tools/zeldb/line_parser.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace zeldb {
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using Words = std::vector<std::string>;
+
+struct AcceptedCase {
+  std::string line;
+  Words words;
+};
+
+TEST(LineParserTest, SplitsLinesIntoWords) {
+  const AcceptedCase cases[] = {
+      {"Query STATUS Pulse", {"Query", "STATUS", "Pulse"}},
+      {"  Query \t STATUS   Pulse  ", {"Query", "STATUS", "Pulse"}},
+      {R"(Set "URL list" "Number of entries" 3)", {"Set", "URL list", "Number of entries", "3"}},
+      {R"(Set db "" x)", {"Set", "db", "", "x"}},
+      {R"(WriteIoLog "say ""hi"" now")", {"WriteIoLog", R"(say "hi" now)"}},
+      {R"(WriteIoLog """")", {"WriteIoLog", "\""}},
+      {R"(WriteIoLog """""")", {"WriteIoLog", "\"\""}},
+      {R"(Query C:\Prog\STATUS "C:\dir with blank\")", {"Query", R"(C:\Prog\STATUS)", R"(C:\dir with blank\)"}},
+      {R"(Query \x\ \\)", {"Query", R"(\x\)", R"(\\)"}},
+      {R"(KeyOfLine " a = b = c ")", {"KeyOfLine", " a = b = c "}},
+      {"KeyOfLine \"tab\tinside\"", {"KeyOfLine", "tab\tinside"}},
+      {"Query db a#b", {"Query", "db", "a#b"}},
+      {"Query db #", {"Query", "db", "#"}},
+      {"Query db =x", {"Query", "db", "=x"}},
+      {"ClearAllCaches", {"ClearAllCaches"}},
+      {"\"Query\"", {"Query"}},
+      {"", {}},
+      {"   \t ", {}},
+      {"# a comment with \"unbalanced quote", {}},
+      {"   # an indented comment", {}},
+  };
+  for (const AcceptedCase& c : cases) {
+    SCOPED_TRACE("line: [" + c.line + "]");
+    const ParsedLine parsed = ParseLine(c.line);
+    ASSERT_TRUE(parsed.ok()) << parsed.problem;
+    EXPECT_THAT(parsed.words, ElementsAreArray(c.words));
+  }
+}
+
+struct RefusedCase {
+  std::string line;
+  std::string problem;
+};
+
+TEST(LineParserTest, RefusesMalformedQuoting) {
+  const RefusedCase cases[] = {
+      {R"(Query "STATUS)", "never closed at column 7"},
+      {R"(Query db "a""b)", "never closed at column 10"},
+      {R"(Query db """)", "never closed at column 10"},
+      {R"(")", "never closed at column 1"},
+      {R"(Query db key"x y")", "inside an unquoted word at column 13"},
+      {R"(Query db ab")", "inside an unquoted word at column 12"},
+      {R"(Query "db"key)", "after a closing double quote at column 11"},
+      {R"(Query "a""b"c)", "after a closing double quote at column 13"},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE("line: [" + c.line + "]");
+    const ParsedLine parsed = ParseLine(c.line);
+    EXPECT_FALSE(parsed.ok());
+    EXPECT_THAT(parsed.problem, HasSubstr(c.problem));
+    EXPECT_TRUE(parsed.words.empty());
+  }
+}
+
+}  // namespace
+}  // namespace zeldb

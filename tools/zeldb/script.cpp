@@ -1,0 +1,40 @@
+#include "tools/zeldb/script.h"
+
+#include <string>
+
+#include "tools/zeldb/dispatcher.h"
+#include "tools/zeldb/line_parser.h"
+
+namespace zeldb {
+namespace {
+
+// Scripts written on the original platform end their lines with CR LF.
+void DropCarriageReturn(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+std::string ProblemOfLine(const OperationTable& table, const std::string& line,
+                          std::ostream& out) {
+  const ParsedLine parsed = ParseLine(line);
+  if (!parsed.ok()) return parsed.problem;
+  if (parsed.words.empty()) return {};
+  return RunOperation(table, parsed.words, out);
+}
+
+}  // namespace
+
+int RunScript(const OperationTable& table, std::istream& in, std::string_view source,
+              std::ostream& out, std::ostream& err) {
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    DropCarriageReturn(line);
+    const std::string problem = ProblemOfLine(table, line, out);
+    if (!problem.empty()) {
+      err << "zeldb: " << source << " line " << number << ": " << problem << "\n";
+      return kUsageError;
+    }
+  }
+  return 0;
+}
+
+}  // namespace zeldb
