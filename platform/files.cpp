@@ -28,6 +28,7 @@ FileInfo InfoOf(const struct stat& st, const std::string& hostPath) {
   info.mtimeNanos = st.st_mtim.tv_nsec;
   info.device = st.st_dev;
   info.inode = st.st_ino;
+  info.mode = st.st_mode;
   info.hostPath = hostPath;
   return info;
 }
@@ -37,6 +38,7 @@ int FlagsOf(OpenMode mode) {
     case OpenMode::kRead: return O_RDONLY;
     case OpenMode::kAppend: return O_WRONLY | O_APPEND | O_CREAT;
     case OpenMode::kUpdate: return O_RDWR;
+    case OpenMode::kUpdateOrCreate: return O_RDWR | O_CREAT;
     case OpenMode::kCreateNew: return O_WRONLY | O_CREAT | O_EXCL;
     case OpenMode::kTruncate: return O_WRONLY | O_CREAT | O_TRUNC;
   }
@@ -194,6 +196,8 @@ bool File::LockExclusive() {
 }
 
 bool File::TryLockExclusive() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+
+bool File::TryLockShared() { return fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) == 0; }
 
 void File::Close() {
   if (fd_ >= 0) ::close(fd_);

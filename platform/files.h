@@ -17,6 +17,7 @@ struct FileInfo {
   int64_t mtimeNanos = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint32_t mode = 0;
   std::string hostPath;
 };
 
@@ -49,6 +50,7 @@ enum class OpenMode {
   kRead,       // existing file, reading
   kAppend,     // appending, created when missing
   kUpdate,     // existing file, reading and writing single bytes
+  kUpdateOrCreate,  // as kUpdate, created when missing
   kCreateNew,  // exclusive create: fails when a file stands there
   kTruncate,   // writing from the first byte, created when missing, old content gone
 };
@@ -81,6 +83,8 @@ class File {
   bool LockExclusive();
   // Takes the exclusive advisory lock only when nobody holds it.
   bool TryLockExclusive();
+  // Takes a shared advisory lock only when nobody holds the exclusive one.
+  bool TryLockShared();
   void Close();
 
  private:

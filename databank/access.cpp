@@ -1,0 +1,108 @@
+// Module state, access start-up, name resolution and the IO log.
+#include <string>
+
+#include "databank/data.h"
+#include "databank/state.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/resolve.h"
+#include "platform/timetext.h"
+
+namespace Data {
+
+namespace detail {
+
+State& state() {
+  static State instance;
+  return instance;
+}
+
+void IoLog(const std::string& text) {
+  if (state().ioLogOn) WriteIoLog(text);
+}
+
+}  // namespace detail
+
+using detail::state;
+
+namespace {
+
+const char kLocator[] = "C:\\FileLoc";
+const char kTemporaryPath[] = "Temporary path";
+const char kIoLog[] = "Database_IO.log";
+
+std::string InProgramDirectory(const std::string& name) {
+  return platform::ProgramDirectoryText() + "\\" + name;
+}
+
+// The temporary directory when the locator names none: the environment, then the
+// program directory.
+std::string FallbackTempDir() {
+  for (const char* variable : {"ZEL", "TEMP", "TMP"}) {
+    std::string value = platform::EnvironmentPath(variable);
+    if (!value.empty()) return value;
+  }
+  return platform::ProgramDirectoryText();
+}
+
+}  // namespace
+
+void SetNoCache(bool on) { state().noCache = on; }
+void SetNoCacheFill(bool on) { state().noCacheFill = on; }
+const std::string& tempDir() { return state().tempDir; }
+const std::string& runPath() { return state().runPath; }
+bool ioLogOn() { return state().ioLogOn; }
+
+void ResetModuleState() { state() = detail::State{}; }
+
+void InitDatabankAccess() {
+  detail::State& s = state();
+  s.initialising = true;
+  s.tempDir = Query(kLocator, kTemporaryPath);
+  bool writeBack = s.tempDir.empty();
+  if (writeBack) {
+    s.tempDir = FallbackTempDir();
+    Set(kLocator, kTemporaryPath, s.tempDir);
+  }
+  s.runPath = platform::ProgramDirectoryText();
+  if (s.ioLogOn) {
+    WriteIoLog("Innitialized databank access with tempdir [" + s.tempDir + "], runpath [" +
+               s.runPath + "]");
+    WriteIoLog("   ");
+  }
+  s.initialising = false;
+}
+
+std::string ResolveDatabankPath(std::string name) {
+  detail::State& s = state();
+  if (!s.noCache && name == s.memoName) return s.memoPath;
+  if (s.tempDir.empty() && !s.initialising) InitDatabankAccess();
+  std::string path;
+  if (!s.runPath.empty() && name.find(':') == std::string::npos) path = s.runPath + "\\";
+  path += name;
+  if (!path.empty() && path.front() == '\\') path = s.tempDir + path;
+  if (!path.empty() && path.back() == '\\') path.clear();
+  if (!s.noCache) {
+    s.memoName = name;
+    s.memoPath = path;
+  }
+  return path;
+}
+
+void WriteIoLog(std::string text) {
+  platform::AppendToFile(InProgramDirectory(kIoLog), platform::LogLine(platform::host().Now(), text));
+}
+
+void ClearIoLog(bool keepBackup) {
+  std::string log = InProgramDirectory(kIoLog);
+  std::string backup = log + ".x";
+  if (keepBackup) {
+    platform::DeleteFile(backup);
+    platform::RenameFile(log, backup);
+  } else {
+    platform::DeleteFile(log);
+  }
+  state().ioLogOn = true;
+}
+
+}  // namespace Data

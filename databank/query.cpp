@@ -1,0 +1,86 @@
+#include "databank/data.h"
+#include "databank/lines.h"
+#include "databank/state.h"
+#include "platform/files.h"
+
+namespace Data {
+
+using detail::state;
+using detail::TrimBlanks;
+
+namespace {
+
+struct FileAnswer {
+  bool found = false;
+  std::string value;
+  int channel = 0;
+  platform::FileStamp stamp;  // of the file as read
+};
+
+// Reads the file from the top up to the first line of the key.
+FileAnswer ReadKey(const std::string& path, const std::string& key) {
+  FileAnswer answer;
+  platform::File file = platform::File::Open(path, platform::OpenMode::kRead);
+  if (!file.ok()) return answer;
+  answer.channel = file.channel();
+  detail::KeyMatcher matcher(key);
+  detail::LineReader reader(file);
+  std::string_view line;
+  int64_t position = 0;
+  while (reader.Next(line, position)) {
+    if (matcher.Matches(line)) {
+      answer.found = true;
+      answer.value = detail::ValueView(line);
+      break;
+    }
+  }
+  if (auto info = file.Info()) answer.stamp = platform::FileStamp::Of(*info);
+  return answer;
+}
+
+}  // namespace
+
+std::string Query(std::string databank, std::string key) {
+  if (databank.empty() || key.empty()) return {};
+  detail::State& s = state();
+  std::string path = ResolveDatabankPath(databank);
+  std::string shownDatabank(TrimBlanks(databank));
+  std::string shownKey(TrimBlanks(key));
+  auto info = path.empty() ? std::nullopt : platform::StatFile(path);
+  if (!info) {
+    detail::IoLog("Database " + shownDatabank + " serial " + " Query [" + shownKey +
+                  "] ==>> DATABANK NOT FOUND!!");
+    return {};
+  }
+  platform::FileStamp stamp = platform::FileStamp::Of(*info);
+  if (detail::WriteCacheOn()) {
+    if (auto* slot = detail::FindValue(s.caches.write, path, stamp, key)) {
+      std::string value(TrimBlanks(slot->value));
+      detail::IoLog("Database " + shownDatabank + " Query [" + shownKey +
+                    "] ==>> DeCached from write cache [" + value + "]");
+      return value;
+    }
+  }
+  if (!s.noCache) {
+    if (auto* slot = detail::FindValue(s.caches.read, path, stamp, key)) {
+      std::string value(TrimBlanks(slot->value));
+      detail::IoLog("Database " + shownDatabank + " Query [" + shownKey +
+                    "] ==>> DeCached from read cache [" + value + "]");
+      return value;
+    }
+  }
+  if (info->size == 0) return {};
+  FileAnswer answer = ReadKey(path, key);
+  if (answer.found && answer.value.empty()) {
+    RemoveEntry(databank, key);
+    answer.stamp = platform::StampOf(path);
+  }
+  if (!s.noCache) {
+    detail::FillValue(s.caches.read, path, answer.stamp, TrimBlanks(key), answer.value);
+  }
+  detail::IoLog("Database " + shownDatabank + " serial " + std::to_string(answer.channel) +
+                " Query [" + shownKey + "] ==>> [" + answer.value + "]");
+  return answer.value;
+}
+
+}  // namespace Data

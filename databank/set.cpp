@@ -1,0 +1,183 @@
+#include <optional>
+
+#include "databank/data.h"
+#include "databank/lines.h"
+#include "databank/state.h"
+#include "databank/swap.h"
+#include "databank/writer.h"
+#include "platform/files.h"
+#include "platform/winpath.h"
+
+namespace Data {
+
+using detail::state;
+using detail::TrimBlanks;
+
+namespace {
+
+// The first line of the key, as the in-place write needs it.
+struct FoundLine {
+  int64_t position = 0;  // of the line's first byte, from 0
+  int64_t length = 0;    // without the line end
+  int64_t equals = 0;    // position of the first "=" in the line, from 1
+  std::string storedValue;
+
+  int64_t room() const { return length - equals; }
+};
+
+std::optional<FoundLine> FindKey(platform::File& file, const std::string& key) {
+  detail::KeyMatcher matcher(key);
+  detail::LineReader reader(file);
+  std::string_view line;
+  int64_t position = 0;
+  while (reader.Next(line, position)) {
+    if (!matcher.Matches(line)) continue;
+    FoundLine found;
+    found.position = position;
+    found.length = static_cast<int64_t>(line.size());
+    found.equals = static_cast<int64_t>(line.find('=')) + 1;
+    found.storedValue = detail::ValueView(line);
+    return found;
+  }
+  return std::nullopt;
+}
+
+// Overwrites the value inside its line; returns the number of bytes that changed,
+// or nullopt when the write failed.
+std::optional<int> Inscribe(platform::File& file, const FoundLine& found, const std::string& value) {
+  int64_t start = found.position + found.equals;
+  std::string old;
+  if (!file.ReadAt(start, value.size(), old)) return std::nullopt;
+  size_t first = std::string::npos, last = 0;
+  int changed = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (old[i] == value[i]) continue;
+    ++changed;
+    if (first == std::string::npos) first = i;
+    last = i;
+  }
+  if (changed == 0) return 0;
+  // One write from the first to the last changed byte: the bytes between keep their
+  // values, so the file ends up exactly as with byte-wise writes.
+  if (!file.WriteAt(start + static_cast<int64_t>(first), std::string_view(value).substr(first, last - first + 1))) {
+    return std::nullopt;
+  }
+  return changed;
+}
+
+bool KeptByRewrite(std::string_view line, const detail::KeyMatcher& matcher) {
+  std::string_view trimmed = TrimBlanks(line);
+  if (trimmed.empty() || trimmed.front() == '=' || trimmed.back() == '=') return false;
+  return !matcher.Matches(line);
+}
+
+struct SetRun {
+  std::string methods;
+  int newFileChannel = 0;
+  int swapChannel = 0;
+  int bytesInscribed = 0;
+  std::string written;
+  bool succeeded = false;
+  platform::FileStamp stamp;  // after the write
+};
+
+void StandardMethod(const std::string& databank, const std::string& path, const std::string& key,
+                    const std::string& value, SetRun& run) {
+  run.methods += "Doesn't fit in or is empty (using standard method). ";
+  detail::KeyMatcher matcher(key);
+  std::string trimmedValue(TrimBlanks(value));
+  std::string line = trimmedValue.empty() ? std::string()
+                                          : std::string(TrimBlanks(key)) + "=" + trimmedValue;
+  detail::RewriteResult result = detail::RewriteDatabank(
+      databank, path, [&](std::string_view l) { return KeptByRewrite(l, matcher); }, line);
+  run.newFileChannel = result.newFileChannel;
+  run.swapChannel = result.swapChannel;
+  run.succeeded = result.done;
+  run.written = value;
+  run.stamp = platform::StampOf(path);
+}
+
+// Search, append or in-place write, all under the databank's lock. Returns false
+// when the value needs the standard method.
+bool WriteWithoutRewrite(const std::string& databank, const std::string& path, const std::string& key, const std::string& value,
+                         SetRun& run) {
+  auto locked = detail::LockedDatabank::Open(path, /*create=*/false);
+  if (!locked) {
+    detail::AwaitSwapOfMissingDatabank(databank, path);
+    locked = detail::LockedDatabank::Open(path, /*create=*/true);
+  }
+  if (!locked) {
+    // Unreadable and unwritable: the search finds nothing and the append fails.
+    run.methods += "Appending. ";
+    run.written = value;
+    return true;
+  }
+  auto found = FindKey(locked->file(), key);
+  if (found && platform::EqualsIgnoringCase(found->storedValue, TrimBlanks(value))) {
+    run.methods = " Value already recorded. Aborting write.";
+    run.written = value;
+    run.succeeded = true;
+  } else if (!found) {
+    run.methods += "Appending. ";
+    run.written = value;
+    run.succeeded = locked->AppendLine(key + "=" + value);
+  } else {
+    run.methods += "Overwriting existant. ";
+    if (static_cast<int64_t>(value.size()) > found->room()) return false;
+    run.methods += "Inscribing. ";
+    run.written = value;
+    if (static_cast<int64_t>(value.size()) < found->room()) {
+      run.written.resize(static_cast<size_t>(found->room()), ' ');
+      run.methods += "String enlarged (to " + std::to_string(found->room()) + " bytes). ";
+    }
+    auto changed = Inscribe(locked->file(), *found, run.written);
+    run.succeeded = changed.has_value();
+    run.bytesInscribed = changed.value_or(0);
+  }
+  if (auto info = locked->Info()) run.stamp = platform::FileStamp::Of(*info);
+  return true;
+}
+
+bool AnsweredByWriteCache(const std::string& path, const std::string& key, const std::string& value) {
+  if (!detail::WriteCacheOn()) return false;
+  platform::FileStamp stamp = platform::StampOf(path);
+  const detail::ValueSlot* slot = detail::FindValue(state().caches.write, path, stamp, key);
+  if (slot == nullptr || TrimBlanks(slot->value) != TrimBlanks(value)) return false;
+  detail::IoLog("Database " + std::string(TrimBlanks(path)) + " Set [" + std::string(TrimBlanks(key)) +
+                "] ==>> DeCached from write cache [" + std::string(TrimBlanks(slot->value)) +
+                "] value already recorded");
+  return true;
+}
+
+}  // namespace
+
+void Set(std::string databank, std::string key, std::string value) {
+  if (TrimBlanks(databank).empty() || TrimBlanks(key).empty()) return;
+  std::string path = ResolveDatabankPath(databank);
+  if (path.empty() || path.back() == '\\') return;
+  SetRun run;
+  if (TrimBlanks(value).empty()) {
+    run.methods = "Removing. ";
+    StandardMethod(databank, path, key, value, run);
+  } else if (AnsweredByWriteCache(path, key, value)) {
+    return;
+  } else if (!WriteWithoutRewrite(databank, path, key, value, run)) {
+    StandardMethod(databank, path, key, value, run);
+  }
+  // A write that failed is not cached: the file does not hold the value.
+  if (run.succeeded && detail::WriteCacheOn()) {
+    detail::FillValue(state().caches.write, path, run.stamp, key, run.written);
+  }
+  detail::IoLog("Database " + databank + " serial " + std::to_string(run.newFileChannel) + " Set [" +
+                key + "], [" + run.written + "]");
+  detail::IoLog(" Methods: " + run.methods);
+  detail::IoLog(" Swap serial " + std::to_string(run.swapChannel) + " Set");
+  detail::IoLog(" Bytes inscribed " + std::to_string(run.bytesInscribed));
+}
+
+void RemoveEntry(std::string databank, std::string key) {
+  detail::IoLog("Database " + databank + " serial 0 RemoveEntry [" + key + "]");
+  Set(databank, key, "");
+}
+
+}  // namespace Data

@@ -1,0 +1,37 @@
+// Swap files: the signal by which the suite's writers of one databank take turns on
+// whole-file rewrites.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+
+namespace Data::detail {
+
+// tempDir + "\DSP." + folder + "." + stored file name + ".TMP" for a databank name.
+std::string SwapPathFor(const std::string& databank);
+
+// A databank whose file is missing may be in the middle of another program's rewrite,
+// or its content may be stranded in the swap file of a writer that died: waits for a
+// swap file under the databank's own name, restoring it once stale.
+void AwaitSwapOfMissingDatabank(const std::string& databank, const std::string& path);
+
+// A swap name held by this process: created exclusively, locked for as long as the
+// claim lives, removed when it ends, so other writers see a live rewrite.
+class SwapClaim {
+ public:
+  SwapClaim() = default;
+  ~SwapClaim();
+  SwapClaim(SwapClaim&&) noexcept = default;
+  SwapClaim& operator=(SwapClaim&&) noexcept = default;
+
+  // Waits for the swap name of databank to be free (recovering a stale one after the
+  // grace period) and claims it; nullopt when the name could not be claimed.
+  static std::optional<SwapClaim> Claim(const std::string& databank);
+
+ private:
+  platform::File file_;
+};
+
+}  // namespace Data::detail

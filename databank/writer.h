@@ -1,0 +1,44 @@
+// How our processes write a databank: every writer holds the databank's exclusive
+// advisory lock while it writes, and a rewrite replaces the file in one rename, so
+// a databank is never missing or half-written and no acknowledged write is lost.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace Data::detail {
+
+// The databank file at a resolved path, open and locked by this process.
+class LockedDatabank {
+ public:
+  // Opens (creating when asked) and locks the file the path names; retries when the
+  // path was replaced while waiting for the lock. nullopt when it cannot be opened.
+  static std::optional<LockedDatabank> Open(const std::string& path, bool create);
+
+  platform::File& file() { return file_; }
+  std::optional<platform::FileInfo> Info() const { return file_.Info(); }
+  // Appends one line behind the last line end; a last line without one gets it first.
+  bool AppendLine(std::string_view line);
+
+ private:
+  platform::File file_;
+};
+
+struct RewriteResult {
+  bool done = false;
+  int newFileChannel = 0;
+  int swapChannel = 0;
+};
+
+// Rewrites the databank: keeps the lines for which keep() holds, in order, each with
+// its line end, and adds lineToAdd (when not empty) at the end. Claims the swap name
+// for the whole rewrite. On any failure the databank keeps its old content.
+RewriteResult RewriteDatabank(const std::string& databank, const std::string& path,
+                              const std::function<bool(std::string_view)>& keep,
+                              const std::string& lineToAdd);
+
+}  // namespace Data::detail
