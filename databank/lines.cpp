@@ -1,5 +1,8 @@
 #include "databank/lines.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "databank/data.h"
 #include "platform/winpath.h"
 
@@ -11,10 +14,11 @@ std::string ValueOfLine(std::string line) { return std::string(detail::ValueView
 namespace detail {
 
 std::string_view TrimBlanks(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  while (begin < end && *begin == ' ') ++begin;
+  while (end > begin && end[-1] == ' ') --end;
+  return std::string_view(begin, static_cast<size_t>(end - begin));
 }
 
 std::string_view KeyView(std::string_view line) {
@@ -29,44 +33,51 @@ std::string_view ValueView(std::string_view line) {
   return TrimBlanks(line.substr(equals + 1));
 }
 
-KeyMatcher::KeyMatcher(std::string_view key) : upperKey_(platform::AsciiUpper(TrimBlanks(key))) {}
-
-bool KeyMatcher::Matches(std::string_view line) const {
-  size_t equals = line.find('=');
-  if (equals == std::string_view::npos || upperKey_.empty()) return false;
-  return platform::EqualsIgnoringCase(TrimBlanks(line.substr(0, equals)), upperKey_);
-}
+KeyMatcher::KeyMatcher(std::string_view key)
+    : upperKey_(platform::AsciiUpper(TrimBlanks(key))),
+      keyUsable_(upperKey_.find('=') == std::string::npos) {}
 
 bool LineReader::Refill() {
   if (eof_ || failed_) return false;
-  bufferOffset_ += static_cast<int64_t>(start_);
-  buffer_.erase(0, start_);
-  start_ = 0;
-  std::string block;
-  constexpr size_t kBlock = 1 << 16;
-  if (!file_.ReadAt(bufferOffset_ + static_cast<int64_t>(buffer_.size()), kBlock, block)) {
-    eof_ = true;  // a short read is the end of the file
+  constexpr int64_t kWholeFileLimit = 1 << 20;
+  size_t block = 1 << 16;
+  if (capacity_ == 0 && size_ > 0 && size_ <= kWholeFileLimit) block = static_cast<size_t>(size_);
+  size_t kept = end_ - start_;
+  if (capacity_ - kept < block) {
+    // Grow so that a whole block fits behind the unfinished line.
+    size_t capacity = std::max(capacity_ * 2, kept + block);
+    std::unique_ptr<char[]> grown(new char[capacity]);  // no need to zero what is read over
+    std::copy(buffer_.get() + start_, buffer_.get() + end_, grown.get());
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
+  } else {
+    std::copy(buffer_.get() + start_, buffer_.get() + end_, buffer_.get());
   }
-  buffer_ += block;
-  return !block.empty();
+  bufferOffset_ += static_cast<int64_t>(start_);
+  start_ = 0;
+  end_ = kept;
+  chunkScanned_ = false;  // the buffer moved: scan the kept bytes again
+  newlines_ = 0;
+  int64_t n = file_.ReadSome(bufferOffset_ + static_cast<int64_t>(end_), buffer_.get() + end_,
+                             capacity_ - end_);
+  if (n < 0) failed_ = true;
+  if (n <= 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += static_cast<size_t>(n);
+  if (size_ >= 0 && bufferOffset_ + static_cast<int64_t>(end_) >= size_) eof_ = true;
+  return true;
 }
 
-bool LineReader::Next(std::string_view& line, int64_t& position) {
-  for (;;) {
-    size_t end = buffer_.find('\n', start_);
-    if (end != std::string::npos) {
-      size_t stop = (end > start_ && buffer_[end - 1] == '\r') ? end - 1 : end;
-      line = std::string_view(buffer_).substr(start_, stop - start_);
-      position = bufferOffset_ + static_cast<int64_t>(start_);
-      start_ = end + 1;
-      return true;
-    }
-    if (!Refill()) break;
+bool LineReader::NextAfterRefill(std::string_view& line, int64_t& position) {
+  while (Refill()) {
+    if (NextInBuffer(line, position)) return true;
   }
-  if (start_ >= buffer_.size()) return false;
-  line = std::string_view(buffer_).substr(start_);
+  if (start_ >= end_) return false;
+  line = std::string_view(buffer_.get() + start_, end_ - start_);
   position = bufferOffset_ + static_cast<int64_t>(start_);
-  start_ = buffer_.size();
+  start_ = end_;
   return true;
 }
 

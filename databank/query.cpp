@@ -14,17 +14,16 @@ struct FileAnswer {
   bool found = false;
   std::string value;
   int channel = 0;
-  platform::FileStamp stamp;  // of the file as read
 };
 
 // Reads the file from the top up to the first line of the key.
-FileAnswer ReadKey(const std::string& path, const std::string& key) {
+FileAnswer ReadKey(const std::string& hostPath, int64_t size, const std::string& key) {
   FileAnswer answer;
-  platform::File file = platform::File::Open(path, platform::OpenMode::kRead);
+  platform::File file = platform::File::OpenHost(hostPath, platform::OpenMode::kRead);
   if (!file.ok()) return answer;
   answer.channel = file.channel();
   detail::KeyMatcher matcher(key);
-  detail::LineReader reader(file);
+  detail::LineReader reader(file, size);
   std::string_view line;
   int64_t position = 0;
   while (reader.Next(line, position)) {
@@ -34,7 +33,6 @@ FileAnswer ReadKey(const std::string& path, const std::string& key) {
       break;
     }
   }
-  if (auto info = file.Info()) answer.stamp = platform::FileStamp::Of(*info);
   return answer;
 }
 
@@ -70,13 +68,14 @@ std::string Query(std::string databank, std::string key) {
     }
   }
   if (info->size == 0) return {};
-  FileAnswer answer = ReadKey(path, key);
+  FileAnswer answer = ReadKey(info->hostPath, info->size, key);
   if (answer.found && answer.value.empty()) {
     RemoveEntry(databank, key);
-    answer.stamp = platform::StampOf(path);
+    stamp = platform::StampOf(path);
   }
-  if (!s.noCache) {
-    detail::FillValue(s.caches.read, path, answer.stamp, TrimBlanks(key), answer.value);
+  // The stamp was taken before the read: a change during the read retires the slot.
+  if (!s.noCache && answer.channel != 0) {
+    detail::FillValue(s.caches.read, path, stamp, TrimBlanks(key), answer.value);
   }
   detail::IoLog("Database " + shownDatabank + " serial " + std::to_string(answer.channel) +
                 " Query [" + shownKey + "] ==>> [" + answer.value + "]");

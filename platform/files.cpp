@@ -48,10 +48,10 @@ int FlagsOf(OpenMode mode) {
 }  // namespace
 
 std::optional<FileInfo> StatFile(std::string_view winPath) {
-  auto hostPath = HostPath(winPath);
-  if (!hostPath || IsHiddenName(*hostPath)) return std::nullopt;
   struct stat st {};
-  if (::stat(hostPath->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  bool exists = false;
+  auto hostPath = HostPath(winPath, st, exists);
+  if (!hostPath || !exists || !S_ISREG(st.st_mode) || IsHiddenName(*hostPath)) return std::nullopt;
   return InfoOf(st, *hostPath);
 }
 
@@ -164,6 +164,14 @@ bool File::ReadAt(int64_t position, size_t count, std::string& out) {
   }
   out.resize(done);
   return done == count;
+}
+
+int64_t File::ReadSome(int64_t position, char* dest, size_t count) {
+  for (;;) {
+    ssize_t n = fd_ < 0 ? -1 : ::pread(fd_, dest, count, static_cast<off_t>(position));
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
 }
 
 bool File::WriteAt(int64_t position, std::string_view bytes) {

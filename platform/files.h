@@ -76,6 +76,9 @@ class File {
   bool ReadAll(std::string& out);  // from the current size, whole
   bool Write(std::string_view bytes);  // at the current position (end when appending)
   bool ReadAt(int64_t position, size_t count, std::string& out);
+  // Reads up to count bytes at position into dest: the number read, 0 at the end of
+  // the file, -1 on failure.
+  int64_t ReadSome(int64_t position, char* dest, size_t count);
   bool WriteAt(int64_t position, std::string_view bytes);
   bool Sync();
   std::optional<FileInfo> Info() const;

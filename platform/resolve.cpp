@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 #include <system_error>
 
 #include "platform/drives.h"
@@ -16,9 +18,31 @@ namespace {
 
 std::optional<WinPath> programDirectory;
 
+// Text resolution is pure while the drive map and program directory stay put, so
+// recent results are kept; a path is looked up on disk every time all the same.
+struct Parsed {
+  WinPath path;
+  std::string literal;  // components as written
+};
+constexpr size_t kParsedMemoLimit = 256;
+std::mutex parsedMutex;
+std::unordered_map<std::string, Parsed> parsedMemo;
+
+std::optional<Parsed> Parse(std::string_view winPath) {
+  std::lock_guard<std::mutex> lock(parsedMutex);
+  auto it = parsedMemo.find(std::string(winPath));
+  if (it != parsedMemo.end()) return it->second;
+  auto path = ParseWindowsPath(winPath, ProgramDirectory());
+  if (!path) return std::nullopt;
+  auto literal = LiteralHostPath(*path);
+  if (!literal) return std::nullopt;
+  if (parsedMemo.size() >= kParsedMemoLimit) parsedMemo.clear();
+  return parsedMemo.emplace(std::string(winPath), Parsed{*path, *literal}).first->second;
+}
+
 bool PathExists(const std::string& hostPath) {
   struct stat st {};
-  return ::lstat(hostPath.c_str(), &st) == 0;
+  return ::stat(hostPath.c_str(), &st) == 0;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -84,35 +108,47 @@ std::string EnvironmentPath(const std::string& name) {
 }
 
 std::optional<WinPath> Normalise(std::string_view winPath) {
-  return ParseWindowsPath(winPath, ProgramDirectory());
+  auto parsed = Parse(winPath);
+  if (!parsed) return ParseWindowsPath(winPath, ProgramDirectory());
+  return parsed->path;
 }
 
 std::optional<std::string> HostPath(std::string_view winPath) {
-  auto parsed = Normalise(winPath);
+  struct stat st {};
+  bool exists = false;
+  return HostPath(winPath, st, exists);
+}
+
+std::optional<std::string> HostPath(std::string_view winPath, struct stat& found, bool& exists) {
+  auto parsed = Parse(winPath);
   if (!parsed) return std::nullopt;
-  auto literal = LiteralHostPath(*parsed);
-  if (!literal) return std::nullopt;
-  if (PathExists(*literal)) return literal;
-  std::string current = *DriveRoot(parsed->drive);
-  for (size_t i = 0; i < parsed->parts.size(); ++i) {
-    const std::string& part = parsed->parts[i];
-    std::string asWritten = Join(current, part);
+  exists = ::stat(parsed->literal.c_str(), &found) == 0;
+  if (exists) return parsed->literal;
+  std::string current = *DriveRoot(parsed->path.drive);
+  const std::vector<std::string>& parts = parsed->path.parts;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string asWritten = Join(current, parts[i]);
     if (PathExists(asWritten)) {
       current = asWritten;
       continue;
     }
-    auto stored = FindCaseBlind(current, part);
+    auto stored = FindCaseBlind(current, parts[i]);
     if (!stored) {
       // Not there: the rest keeps the case it was given, as a new file does.
-      for (size_t j = i; j < parsed->parts.size(); ++j) current = Join(current, parsed->parts[j]);
+      for (size_t j = i; j < parts.size(); ++j) current = Join(current, parts[j]);
       return current;
     }
     current = Join(current, *stored);
   }
+  exists = ::stat(current.c_str(), &found) == 0;
   return current;
 }
 
 void ResetResolution() {
+  {
+    std::lock_guard<std::mutex> lock(parsedMutex);
+    parsedMemo.clear();
+  }
   programDirectory.reset();
   ResetDriveMap();
 }

@@ -3,6 +3,8 @@
 // the case it was given.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +31,9 @@ std::optional<WinPath> Normalise(std::string_view winPath);
 // components from the first one not found on are kept as written. nullopt when the
 // path is refused or its drive is not mapped.
 std::optional<std::string> HostPath(std::string_view winPath);
+// As HostPath, also telling whether the path names an existing entry and, when it
+// does, its stat (symbolic links followed): callers need no second look at the file.
+std::optional<std::string> HostPath(std::string_view winPath, struct stat& found, bool& exists);
 
 // Forgets memoised program directory and drive map (after a test changed the host).
 void ResetResolution();

@@ -43,8 +43,6 @@ bool AppendComponents(std::string_view text, std::vector<std::string>& parts) {
 
 }  // namespace
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 std::string AsciiUpper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = AsciiUpper(c);

@@ -29,7 +29,7 @@ std::optional<WinPath> ParseWindowsPath(std::string_view text, const WinPath& cu
 // True for a drive designation followed by a separator or nothing ("C:\x", "d:").
 bool HasDrive(std::string_view text);
 
-char AsciiUpper(char c);
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 std::string AsciiUpper(std::string_view text);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
