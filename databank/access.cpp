@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/resolve.h"
+#include "platform/temporary_directory.h"
 #include "platform/timetext.h"
 
 namespace Data {
@@ -35,16 +36,6 @@ std::string InProgramDirectory(const std::string& name) {
   return platform::ProgramDirectoryText() + "\\" + name;
 }
 
-// The temporary directory when the locator names none: the environment, then the
-// program directory.
-std::string FallbackTempDir() {
-  for (const char* variable : {"ZEL", "TEMP", "TMP"}) {
-    std::string value = platform::EnvironmentPath(variable);
-    if (!value.empty()) return value;
-  }
-  return platform::ProgramDirectoryText();
-}
-
 }  // namespace
 
 void SetNoCache(bool on) { state().noCache = on; }
@@ -61,7 +52,7 @@ void InitDatabankAccess() {
   s.tempDir = Query(kLocator, kTemporaryPath);
   bool writeBack = s.tempDir.empty();
   if (writeBack) {
-    s.tempDir = FallbackTempDir();
+    s.tempDir = platform::FallbackTemporaryDirectory();
     Set(kLocator, kTemporaryPath, s.tempDir);
   }
   s.runPath = platform::ProgramDirectoryText();

@@ -1,56 +1,21 @@
 #include "databank/writer.h"
 
-#include <sys/stat.h>
-
 #include "databank/lines.h"
 #include "databank/swap.h"
+#include "platform/locked_file.h"
 #include "platform/resolve.h"
 
 namespace Data::detail {
-
-namespace {
-
-bool SameFile(const platform::FileInfo& a, const std::string& hostPath) {
-  struct stat st {};
-  return ::stat(hostPath.c_str(), &st) == 0 && st.st_dev == a.device && st.st_ino == a.inode;
-}
-
-// Writes the new content next to the databank and renames it into place.
-bool ReplaceContent(LockedDatabank& databank, const std::string& content) {
-  const std::string& target = databank.file().hostPath();
-  std::string temporary = platform::HiddenSiblingPath(target, "new");
-  platform::File out = platform::File::OpenHost(temporary, platform::OpenMode::kCreateNew, false);
-  bool written = out.ok() && out.Write(content) && out.Sync();
-  if (written) {
-    if (auto info = databank.Info()) ::chmod(temporary.c_str(), info->mode & 07777);
-  }
-  out.Close();
-  if (!written || !platform::RenameHost(temporary, target)) {
-    platform::RemoveHost(temporary);
-    return false;
-  }
-  platform::SyncDirectoryOf(target);
-  return true;
-}
-
-}  // namespace
 
 std::optional<LockedDatabank> LockedDatabank::Open(const std::string& path, bool create) {
   auto hostPath = platform::HostPath(path);
   if (!hostPath) return std::nullopt;
   platform::OpenMode mode = create ? platform::OpenMode::kUpdateOrCreate : platform::OpenMode::kUpdate;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    platform::File file = platform::File::OpenHost(*hostPath, mode, false);
-    if (!file.ok() || !file.LockExclusive()) return std::nullopt;
-    auto info = file.Info();
-    if (info && SameFile(*info, *hostPath)) {
-      LockedDatabank locked;
-      locked.file_ = std::move(file);
-      return locked;
-    }
-    // A rewrite replaced the file while we waited: lock the new one.
-  }
-  return std::nullopt;
+  platform::File file = platform::OpenLockedHost(*hostPath, mode);
+  if (!file.ok()) return std::nullopt;
+  LockedDatabank locked;
+  locked.file_ = std::move(file);
+  return locked;
 }
 
 bool LockedDatabank::AppendLine(std::string_view line) {
@@ -100,7 +65,7 @@ RewriteResult RewriteDatabank(const std::string& databank, const std::string& pa
     content += lineToAdd;
     content += "\r\n";
   }
-  result.done = ReplaceContent(*locked, content);
+  result.done = platform::ReplaceContent(locked->file(), content);
   return result;
 }
 

@@ -46,13 +46,16 @@ std::string FractionText(const ClockReading& r) {
 }
 
 std::string LogLine(const ClockReading& r, std::string_view message) {
+  return LogLineText(r, message) + "\r\n";
+}
+
+std::string LogLineText(const ClockReading& r, std::string_view message) {
   std::string line = DateText(r);
   line += ' ';
   line += TimeText(r);
   line += FractionText(r);
   line += "| ";
   line += message;
-  line += "\r\n";
   return line;
 }
 

@@ -15,5 +15,7 @@ std::string TimeText(const ClockReading& r);  // "17:03:15"
 std::string FractionText(const ClockReading& r);
 // "08-15-2004 17:03:15.25| " + message + CR LF: the layout of every log line.
 std::string LogLine(const ClockReading& r, std::string_view message);
+// The same line without its line end, for writers that add the line end themselves.
+std::string LogLineText(const ClockReading& r, std::string_view message);
 
 }  // namespace platform

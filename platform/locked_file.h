@@ -1,0 +1,23 @@
+// How our processes take turns on a shared file: each holds the file's exclusive
+// advisory lock while it works on it, and a rewrite replaces the file in one rename,
+// so the path always names a whole file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace platform {
+
+// Opens the file that hostPath names and takes its exclusive advisory lock. A rewrite
+// may rename a new file into place while we wait; the lock is then on a file the path
+// no longer names, so the path is opened again. Invalid when it cannot be opened.
+File OpenLockedHost(const std::string& hostPath, OpenMode mode, bool withChannel = false);
+
+// Puts content in place of the file that current has open, in one rename: it is
+// written and synced in a hidden sibling first, with the same permissions, so readers
+// find the old content or the new one, whole. On failure the file is unchanged.
+bool ReplaceContent(const File& current, std::string_view content);
+
+}  // namespace platform
