@@ -35,6 +35,27 @@ void Set(std::string databank, std::string key, std::string value);
 void RemoveEntry(std::string databank, std::string key);
 std::string AllocateSwap(std::string databank);
 
+// Databanks as wholes.
+void CreateDatabank(std::string databank);
+void DeleteDatabank(std::string databank);
+std::string NextFreeFileName(std::string directory);
+
+// Serial lists: name + 1, name + 2, ... up to the first missing or blank entry.
+int32_t NextSerial(std::string databank, std::string name);
+void AppendSerial(std::string databank, std::string name, std::string value);
+void SimpleAddSerial(std::string databank, std::string name, std::string value, int32_t number);
+std::string FindSerial(std::string databank, std::string name, std::string value);
+int32_t SerialExists(std::string databank, std::string name, std::string value);
+int32_t TrailingNumber(std::string text);
+void RemoveSerialByValue(std::string databank, std::string name, std::string value);
+void RemoveSerialByIndex(std::string databank, std::string name, int32_t number);
+void RemoveAllSerials(std::string databank, std::string name);
+
+// Line-wise access.
+std::string FindEntry(std::string databank, std::string text);
+int32_t NumberOfLines(std::string databank);
+LineRecord QueryByLineNumber(std::string databank, int32_t lineNumber);
+
 // Module state readable by the other modules.
 const std::string& tempDir();
 const std::string& runPath();

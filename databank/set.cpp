@@ -112,7 +112,11 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
     run.written = value;
     return true;
   }
-  auto found = FindKey(locked->file(), key);
+  // A key this process's key record shows absent needs no search of the file.
+  auto before = locked->Info();
+  detail::KeyIndex& index = state().keyIndex;
+  std::optional<FoundLine> found;
+  if (!before || !index.KnownAbsent(*before, key)) found = FindKey(locked->file(), key);
   if (found && platform::EqualsIgnoringCase(found->storedValue, TrimBlanks(value))) {
     run.methods = " Value already recorded. Aborting write.";
     run.written = value;
@@ -121,6 +125,8 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
     run.methods += "Appending. ";
     run.written = value;
     run.succeeded = locked->AppendLine(key + "=" + value);
+    auto after = locked->Info();
+    if (run.succeeded && before && after) index.NoteAppended(*before, *after, key, value);
   } else {
     run.methods += "Overwriting existant. ";
     if (static_cast<int64_t>(value.size()) > found->room()) return false;
@@ -130,6 +136,7 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
       run.written.resize(static_cast<size_t>(found->room()), ' ');
       run.methods += "String enlarged (to " + std::to_string(found->room()) + " bytes). ";
     }
+    index.Forget();
     auto changed = Inscribe(locked->file(), *found, run.written);
     run.succeeded = changed.has_value();
     run.bytesInscribed = changed.value_or(0);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "databank/caches.h"
+#include "databank/key_index.h"
 
 namespace Data::detail {
 
@@ -17,6 +18,7 @@ struct State {
   std::string memoName;
   std::string memoPath;
   Caches caches;
+  KeyIndex keyIndex;
 };
 
 State& state();

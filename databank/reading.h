@@ -1,0 +1,23 @@
+// Helpers of the operations that read a databank file from the top, line by line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace Data::detail {
+
+// The databank file at a resolved path, open for reading on a channel; not ok when no
+// file stands there (hidden files count as missing) or it cannot be opened.
+platform::File OpenForReading(const std::string& path);
+
+// Whether text holds upperNeedle (already upper-cased) anywhere, ignoring ASCII case.
+bool ContainsIgnoringCase(std::string_view text, std::string_view upperNeedle);
+
+// The value of the first line of key, as a reader of the key sees it; nullopt when
+// the file holds no line of the key or cannot be read. Opens no channel.
+std::optional<std::string> FirstValueOf(const std::string& path, const std::string& key);
+
+}  // namespace Data::detail

@@ -1,0 +1,89 @@
+// Serial lists: the next free number and the two ways of adding an entry.
+#include "databank/data.h"
+#include "databank/lines.h"
+#include "databank/state.h"
+#include "databank/swap.h"
+#include "databank/writer.h"
+#include "platform/files.h"
+
+namespace Data {
+
+using detail::state;
+using detail::TrimBlanks;
+
+namespace {
+
+void FillSerialSlot(const std::string& databank, const platform::FileStamp& stamp,
+                    const std::string& name, int32_t number) {
+  detail::SerialSlot& slot = state().caches.serial.Fill();
+  slot.databank = databank;
+  slot.stamp = stamp;
+  slot.listName = name;
+  slot.number = number;
+}
+
+// After an append the next free number is the first one from n on that the file
+// leaves free: normally n + 1, further on when the append filled a hole in the list.
+void FillAfterAppend(const std::string& databank, const std::string& path,
+                     const std::string& name, int32_t n) {
+  detail::KeyIndex& index = state().keyIndex;
+  auto file = index.Refresh(path);
+  if (!file) return;
+  if (auto next = index.FirstFreeSerial(*file, name, n)) {
+    FillSerialSlot(databank, platform::FileStamp::Of(*file), name, *next);
+  }
+}
+
+// Appends one line to the databank under its lock; the channel that had it open.
+int AppendToDatabank(const std::string& databank, const std::string& path, const std::string& line) {
+  if (path.empty()) return 0;
+  auto locked = detail::LockedDatabank::Open(path, /*create=*/false);
+  if (!locked) {
+    detail::AwaitSwapOfMissingDatabank(databank, path);
+    locked = detail::LockedDatabank::Open(path, /*create=*/true);
+  }
+  if (!locked) return 0;
+  platform::Channel channel = platform::Channel::Take();
+  locked->AppendLine(line);
+  return channel.number();
+}
+
+}  // namespace
+
+int32_t NextSerial(std::string databank, std::string name) {
+  detail::State& s = state();
+  std::string path = ResolveDatabankPath(databank);
+  if (!s.noCache) {
+    platform::FileStamp stamp = platform::StampOf(path);
+    const detail::SerialSlot* slot = s.caches.serial.Find([&](const detail::SerialSlot& slot) {
+      return slot.databank == databank && slot.stamp == stamp && slot.listName == name;
+    });
+    if (slot != nullptr) return slot->number;
+  }
+  int32_t n = 1;
+  while (!Query(databank, name + std::to_string(n)).empty()) ++n;
+  if (!s.noCache) FillSerialSlot(databank, platform::StampOf(path), name, n);
+  return n;
+}
+
+void AppendSerial(std::string databank, std::string name, std::string value) {
+  detail::IoLog("Database " + databank + " Append serial [" + name + "] [" + value + "]");
+  int32_t n = NextSerial(databank, name);
+  bool fillCache = detail::WriteCacheOn();
+  std::string path = ResolveDatabankPath(databank);
+  // A current key record lets Set append without searching the file for the key.
+  if (fillCache) state().keyIndex.Refresh(path);
+  Set(databank, name + std::to_string(n), value);
+  if (fillCache) FillAfterAppend(databank, path, name, n);
+}
+
+void SimpleAddSerial(std::string databank, std::string name, std::string value, int32_t number) {
+  std::string path = ResolveDatabankPath(databank);
+  std::string key = std::string(TrimBlanks(name)) + std::to_string(number);
+  RemoveEntry(databank, key);
+  int channel = AppendToDatabank(databank, path, key + "=" + value);
+  detail::IoLog("Database " + databank + " serial " + std::to_string(channel) + " SimpleAddSerial [" +
+                name + "], [" + value + "]");
+}
+
+}  // namespace Data

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "databank/data.h"
+#include "databank/test_fixture.h"
+
+namespace {
+
+using Data::AppendSerial;
+using Data::NextSerial;
+
+class SerialTest : public testing_support::DataTest {
+ protected:
+  SerialTest() { StartAccess(); }
+  std::string db() const { return tree.Read("C:\\Prog\\db"); }
+  void WriteDb(const char* bytes) {
+    std::filesystem::remove(tree.Host("C:\\Prog\\db"));
+    if (bytes) tree.Write("C:\\Prog\\db", bytes);
+  }
+};
+
+TEST_F(SerialTest, AppendsGoToTheFirstFreeNumbers) {
+  struct Case {
+    const char* before;  // nullptr: no file
+    const char* name;
+    std::vector<const char*> values;
+    const char* after;
+    int32_t next;
+  };
+  const Case cases[] = {
+      {nullptr, "File", {"v"}, "File1=v\r\n", 2},
+      {"INTERNAL FLAG = EXISTS!\r\nNumber of entries=2\r\n", "File", {"v"},
+       "INTERNAL FLAG = EXISTS!\r\nNumber of entries=2\r\nFile1=v\r\n", 2},
+      {"File1=a\r\nFile2=b\r\n", "File", {"a", " b "}, "File1=a\r\nFile2=b\r\nFile3=a\r\nFile4= b \r\n", 5},
+      {"FILE1=a\r\n", "File", {"v"}, "FILE1=a\r\nFile2=v\r\n", 3},
+      // A hole is filled, and the appends after it never overwrite what stands behind it.
+      {"File1=a\r\nFile3=c\r\nFile4=d\r\n", "File", {"x", "y"},
+       "File1=a\r\nFile3=c\r\nFile4=d\r\nFile2=x\r\nFile5=y\r\n", 6},
+      {"File1=a\r\nFile2=  \r\nFile3=c\r\n", "File", {"x", "y"},
+       "File1=a\r\nFile3=c\r\nFile2=x\r\nFile4=y\r\n", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before ? c.before : "(no file)") + " list " + c.name);
+    Data::ClearAllCaches();
+    WriteDb(c.before);
+    for (const char* value : c.values) AppendSerial("db", c.name, value);
+    EXPECT_EQ(db(), c.after);
+    EXPECT_EQ(NextSerial("db", c.name), c.next);
+    Data::ClearAllCaches();
+    EXPECT_EQ(NextSerial("db", c.name), c.next) << "searched afresh";
+  }
+}
+
+TEST_F(SerialTest, AppendsInARowSearchTheListOnce) {
+  WriteDb("File1=a\r\n");
+  StartIoLog();
+  AppendSerial("db", "File", "b");
+  AppendSerial("db", "File", "c");
+  std::vector<std::string> expected = {
+      "Database db Append serial [File] [b]",
+      "Database db serial 1 Query [File1] ==>> [a]",
+      "Database db serial 1 Query [File2] ==>> []",
+      "Database db serial 0 Set [File2], [b]",
+      " Methods: Appending. ",
+      " Swap serial 0 Set",
+      " Bytes inscribed 0",
+      "Database db Append serial [File] [c]",
+      "Database db serial 0 Set [File3], [c]",
+      " Methods: Appending. ",
+      " Swap serial 0 Set",
+      " Bytes inscribed 0",
+  };
+  EXPECT_EQ(IoLog(), expected);
+}
+
+TEST_F(SerialTest, WithoutCacheFillEveryAppendSearches) {
+  WriteDb("File1=a\r\n");
+  Data::SetNoCacheFill(true);
+  AppendSerial("db", "File", "b");
+  StartIoLog();
+  AppendSerial("db", "File", "c");
+  std::vector<std::string> log = IoLog();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1], "Database db serial 1 Query [File1] ==>> [a]");
+  EXPECT_EQ(db(), "File1=a\r\nFile2=b\r\nFile3=c\r\n");
+}
+
+TEST_F(SerialTest, ListNameInOtherCaseFindsTheEntriesButNotTheCachedNumber) {
+  WriteDb("File1=a\r\nFile2=b\r\n");
+  EXPECT_EQ(NextSerial("db", "File"), 3);
+  StartIoLog();
+  EXPECT_EQ(NextSerial("db", "FILE"), 3);
+  EXPECT_EQ(NextSerial("db", "File"), 3);
+  std::vector<std::string> expected = {
+      "Database db serial 1 Query [FILE1] ==>> [a]",
+      "Database db serial 1 Query [FILE2] ==>> [b]",
+      "Database db serial 1 Query [FILE3] ==>> []",
+  };
+  EXPECT_EQ(IoLog(), expected);
+}
+
+// Set searches the file for a key unless this process's record of the file's keys,
+// kept up by the appends, shows the key absent; the record must follow every change.
+TEST_F(SerialTest, SetAfterAppendsSeesEveryKeyOfTheFile) {
+  AppendSerial("db", "File", "a");
+  AppendSerial("db", "File", "b");
+  Data::Set("db", "File1", "x");
+  EXPECT_EQ(db(), "File1=x\r\nFile2=b\r\n");
+  tree.Write("C:\\Prog\\db", "File1=x\r\nFile2=b\r\nFile3=z\r\n");  // another program's write
+  Data::Set("db", "File3", "q");
+  AppendSerial("db", "File", "c");
+  EXPECT_EQ(db(), "File1=x\r\nFile2=b\r\nFile3=q\r\nFile4=c\r\n");
+}
+
+TEST_F(SerialTest, SimpleAddSerialMovesTheEntryToTheEnd) {
+  struct Case {
+    const char* before;  // nullptr: no file
+    const char* name;
+    const char* value;
+    int32_t number;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"File1=a\r\nFile4=d\r\nx=1\r\n", "File", "new", 4, "File1=a\r\nx=1\r\nFile4=new\r\n"},
+      {"File1=a\r\n", "  File  ", "v", 7, "File1=a\r\nFile7=v\r\n"},
+      {nullptr, "File", " v ", 7, "File7= v \r\n"},
+      {"a=1", "File", "v", -2, "a=1\r\nFile-2=v\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before ? c.before : "(no file)") + " number " + std::to_string(c.number));
+    WriteDb(c.before);
+    StartIoLog();
+    Data::SimpleAddSerial("db", c.name, c.value, c.number);
+    EXPECT_EQ(db(), c.after);
+    EXPECT_EQ(IoLog().back(),
+              std::string("Database db serial 1 SimpleAddSerial [") + c.name + "], [" + c.value + "]");
+  }
+}
+
+TEST_F(SerialTest, FindSerialTakesTheLastMatchingLine) {
+  WriteDb("File1=abc\r\nFile2=x\r\nProfile=y\r\nFile5=x\r\nFile3 = ABC\r\nnote=x\r\nFile6\r\n");
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* key;
+    int32_t number;
+  };
+  const Case cases[] = {
+      {"File", "x", "File5", 5},    {"File", " abc ", "File3", 3}, {"file", "Y", "Profile", 0},
+      {"File", "z", "", 0},         {"List", "x", "", 0},          {"File", "", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " [" + c.value + "]");
+    StartIoLog();
+    EXPECT_EQ(Data::FindSerial("db", c.name, c.value), c.key);
+    std::vector<std::string> expected = {std::string("Database db serial 1 FindSerial ==>> [") + c.key + "]"};
+    EXPECT_EQ(IoLog(), expected);
+    EXPECT_EQ(Data::SerialExists("db", c.name, c.value), c.number);
+  }
+}
+
+TEST_F(SerialTest, MissingDatabankHasNoSerials) {
+  StartIoLog();
+  EXPECT_EQ(NextSerial("nofile", "File"), 1);
+  EXPECT_EQ(Data::FindSerial("nofile", "File", "x"), "");
+  EXPECT_EQ(Data::SerialExists("nofile", "File", "x"), 0);
+  std::vector<std::string> log = IoLog();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1], "Database nofile serial 0 FindSerial ==>> []");
+  EXPECT_FALSE(tree.Exists("C:\\Prog\\nofile"));
+}
+
+TEST_F(SerialTest, TrailingNumberReadsWhatFollowsTheLetters) {
+  struct Case {
+    const char* text;
+    int32_t number;
+  };
+  const Case cases[] = {
+      {"File12", 12},   {"file7", 7},       {"File", 0},          {"File 12", 12},
+      {"File-2", -2},   {"File+4", 4},      {"File12abc", 12},    {"URL list3", 0},
+      {"", 0},          {"12", 12},         {"File2.5", 2},       {"File3.5", 4},
+      {"File.5", 0},    {"File-", 0},       {"File9999999999", 0}, {"File2147483647", 2147483647},
+      {"\xC4\xD6" "5", 5}, {"File1e3", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Data::TrailingNumber(c.text), c.number) << "text: [" << c.text << "]";
+}
+
+}  // namespace
