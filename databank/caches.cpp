@@ -30,6 +30,16 @@ void FillValue(Cache<ValueSlot>& cache, std::string_view path, const platform::F
   slot.value = value;
 }
 
+void FillLatestValue(Cache<ValueSlot>& cache, std::string_view path,
+                     const platform::FileStamp& stamp, std::string_view key, std::string_view value) {
+  std::string_view wantedPath = TrimBlanks(path);
+  std::string_view wantedKey = TrimBlanks(key);
+  for (ValueSlot& slot : cache.slots) {
+    if (TrimBlanks(slot.path) == wantedPath && TrimBlanks(slot.key) == wantedKey) slot = {};
+  }
+  FillValue(cache, path, stamp, key, value);
+}
+
 }  // namespace detail
 
 namespace {

@@ -173,7 +173,7 @@ void Set(std::string databank, std::string key, std::string value) {
   }
   // A write that failed is not cached: the file does not hold the value.
   if (run.succeeded && detail::WriteCacheOn()) {
-    detail::FillValue(state().caches.write, path, run.stamp, key, run.written);
+    detail::FillLatestValue(state().caches.write, path, run.stamp, key, run.written);
   }
   detail::IoLog("Database " + databank + " serial " + std::to_string(run.newFileChannel) + " Set [" +
                 key + "], [" + run.written + "]");

@@ -124,6 +124,15 @@ TEST_F(SetTest, ValueInOtherCaseIsAnsweredAsWritten) {
   EXPECT_EQ(Query("db", "k"), "ABC");
 }
 
+TEST_F(SetTest, QueryAnswersTheLatestOfSeveralInPlaceWrites) {
+  // Writes of one length keep the file's stamp within a second: the newest answer wins.
+  for (const char* value : {"1000", "2000", "3000", "2000"}) {
+    Set("db", "Pulse", value);
+    EXPECT_EQ(Query("db", "Pulse"), value);
+  }
+  EXPECT_EQ(db(), "Pulse=2000\r\n");
+}
+
 TEST_F(SetTest, DeletedFileIsRecreatedBySameValue) {
   Set("db", "k", "v");
   std::filesystem::remove(tree.Host("C:\\Prog\\db"));
