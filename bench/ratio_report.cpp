@@ -9,17 +9,32 @@ namespace bench_support {
 
 namespace {
 
-// Prints as the console reporter does and keeps the time per iteration of each run.
+// Prints as the console reporter does and keeps the CPU time per iteration of each
+// run: on a busy machine it tells the work done, where real time adds the waiting.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred || run.iterations == 0) continue;
-      nanosPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+      // With --benchmark_repetitions the median stands for the benchmark.
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") medians[run.run_name.str()] = run.GetAdjustedCPUTime();
+      } else {
+        nanosPerIteration[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      }
     }
   }
+  // The time per iteration of each benchmark: its median over repetitions, if any.
+  std::map<std::string, double> Times() const {
+    std::map<std::string, double> times = nanosPerIteration;
+    for (const auto& [name, nanos] : medians) times[name] = nanos;
+    return times;
+  }
+
+ private:
   std::map<std::string, double> nanosPerIteration;
+  std::map<std::string, double> medians;
 };
 
 }  // namespace
@@ -30,11 +45,11 @@ int RunAndReportRatios(int argc, char** argv, const std::vector<RatioGoal>& goal
   benchmark::RunSpecifiedBenchmarks(&reporter);
   int status = 0;
   std::printf("\n");
+  const std::map<std::string, double> times = reporter.Times();
   for (const RatioGoal& goal : goals) {
-    auto numerator = reporter.nanosPerIteration.find(goal.numerator);
-    auto denominator = reporter.nanosPerIteration.find(goal.denominator);
-    if (numerator == reporter.nanosPerIteration.end() ||
-        denominator == reporter.nanosPerIteration.end() || denominator->second <= 0) {
+    auto numerator = times.find(goal.numerator);
+    auto denominator = times.find(goal.denominator);
+    if (numerator == times.end() || denominator == times.end() || denominator->second <= 0) {
       std::printf("%s: not measured in this run\n", goal.what.c_str());
       continue;
     }

@@ -15,7 +15,8 @@ struct RatioGoal {
 };
 
 // Initialises Google Benchmark with the command line, runs the benchmarks and prints
-// each goal's ratio of real time per iteration; 1 when a measured goal is missed.
+// each goal's ratio of CPU time per iteration (the median over repetitions when
+// --benchmark_repetitions is given); 1 when a measured goal is missed.
 int RunAndReportRatios(int argc, char** argv, const std::vector<RatioGoal>& goals);
 
 }  // namespace bench_support

@@ -1,0 +1,57 @@
+// One fetch of an http or https address whose body streams into a hidden file beside
+// its destination. It owns the libcurl handle and the body file; the fetcher drives
+// the handle. Destroyed unfinished or failed, it removes the body file.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+#include "mainwindow/transfer/fetch_options.h"
+#include "mainwindow/transfer/fetch_result.h"
+#include "platform/files.h"
+
+namespace transfer {
+
+class BodyTransfer {
+ public:
+  BodyTransfer(FetchId id, const std::string& url, const std::string& destinationHostPath,
+               const FetchOptions& options);
+  ~BodyTransfer();
+  BodyTransfer(const BodyTransfer&) = delete;
+  BodyTransfer& operator=(const BodyTransfer&) = delete;
+
+  // Empty when the transfer is ready to run; else why it cannot.
+  const std::string& setupFailure() const { return setupFailure_; }
+  CURL* handle() const { return handle_; }
+  FetchId id() const { return id_; }
+
+  // The result once libcurl has ended the transfer with code. On success the body
+  // file is handed to the caller; on failure it is removed.
+  FetchResult Finish(CURLcode code);
+
+ private:
+  static size_t WriteBody(char* data, size_t size, size_t count, void* self);
+  static size_t TakeHeader(char* data, size_t size, size_t count, void* self);
+  size_t Write(const char* data, size_t count);
+  size_t CountHeader(std::string_view line);
+  bool Configure(const std::string& url, const FetchOptions& options);
+  FetchResult Failed(std::string reason);
+  std::string DescribeCurlFailure(CURLcode code) const;
+
+  FetchId id_;
+  CURL* handle_ = nullptr;
+  std::string bodyPath_;
+  platform::File body_;
+  int64_t bytes_ = 0;
+  int64_t maxBodyBytes_;
+  bool syncBody_;
+  int64_t headerBytes_ = 0;  // of the response being read
+  bool headersTooLarge_ = false;
+  bool bodyTooLarge_ = false;
+  bool bodyWriteFailed_ = false;
+  bool handedOver_ = false;
+  std::string setupFailure_;
+};
+
+}  // namespace transfer

@@ -1,0 +1,32 @@
+// The bounds every fetch runs under. Defaults suit a scan of real web servers; tests
+// shorten the time-outs.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace transfer {
+
+struct FetchOptions {
+  // Fetches under way at once; 1 runs them strictly one after another.
+  int jobs = 4;
+  // Fetches under way at once to one host (and port).
+  int perHost = 4;
+  // Time to set up the connection, TLS handshake included.
+  std::chrono::milliseconds connectTimeout{15000};
+  // A fetch whose body arrives slower than lowSpeedBytes a second for this long ends
+  // as timed out. The wait for the response headers counts as no speed at all, so
+  // this also ends servers that never answer or never finish their headers.
+  std::chrono::seconds stallTimeout{30};
+  int64_t lowSpeedBytes = 100;
+  int maxRedirects = 10;
+  // A longer body ends the fetch as a failure, so an endless body cannot fill the disk.
+  int64_t maxBodyBytes = int64_t{1} << 30;
+  // Flush the body to the disk before it is reported, so a rename into place after a
+  // crash of the machine still names a whole page.
+  bool syncBody = true;
+  std::string userAgent = "Tarnwick page indexer";
+};
+
+}  // namespace transfer

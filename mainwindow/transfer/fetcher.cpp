@@ -1,0 +1,151 @@
+#include "mainwindow/transfer/fetcher.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace transfer {
+
+namespace {
+
+void EnsureCurlReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)ready;
+}
+
+// "host:port" of an address, so fetches to one server can be counted; empty when
+// the address does not parse (the fetch then fails on its own).
+std::string ServerOf(const std::string& url) {
+  std::string server;
+  CURLU* parsed = curl_url();
+  if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(),
+                             CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) server = host;
+    if (curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+      server += ":" + std::string(port);
+    }
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(parsed);
+  return server;
+}
+
+FetchResult FailedFetch(FetchId id, std::string reason) {
+  FetchResult result;
+  result.id = id;
+  result.reason = std::move(reason);
+  return result;
+}
+
+}  // namespace
+
+Fetcher::Fetcher(FetchOptions options) : options_(std::move(options)) {
+  options_.jobs = std::max(options_.jobs, 1);
+  options_.perHost = std::max(options_.perHost, 1);
+  EnsureCurlReady();
+  multi_ = curl_multi_init();
+  if (multi_) {
+    curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(options_.jobs));
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(options_.perHost));
+  }
+}
+
+Fetcher::~Fetcher() {
+  CancelAll();
+  if (multi_) curl_multi_cleanup(multi_);
+}
+
+void Fetcher::Start(FetchId id, const std::string& url, const std::string& destinationHostPath) {
+  queue_.push_back({id, url, destinationHostPath, ServerOf(url)});
+}
+
+std::vector<FetchResult> Fetcher::Poll(int waitMillis) {
+  Perform();
+  if (ended_.empty() && !running_.empty() && waitMillis > 0) {
+    curl_multi_poll(multi_, nullptr, 0, waitMillis, nullptr);
+    Perform();
+  }
+  return std::exchange(ended_, {});
+}
+
+void Fetcher::CancelAll() {
+  for (auto& [handle, running] : running_) {
+    curl_multi_remove_handle(multi_, handle);
+    ended_.push_back(FailedFetch(running.transfer->id(), "cancelled"));
+  }
+  running_.clear();
+  runningPerHost_.clear();
+  for (const Queued& queued : queue_) ended_.push_back(FailedFetch(queued.id, "cancelled"));
+  queue_.clear();
+}
+
+bool Fetcher::Idle() const { return queue_.empty() && running_.empty() && ended_.empty(); }
+
+// Runs libcurl until no slot that an ended fetch freed can be filled from the queue.
+void Fetcher::Perform() {
+  bool slotFreed = true;
+  while (slotFreed) {
+    Admit();
+    int stillRunning = 0;
+    if (multi_) curl_multi_perform(multi_, &stillRunning);
+    size_t before = running_.size();
+    CollectEnded();
+    slotFreed = running_.size() < before && !queue_.empty();
+  }
+}
+
+// Starts queued fetches in list order, passing over those whose server is at its bound.
+void Fetcher::Admit() {
+  for (auto it = queue_.begin();
+       it != queue_.end() && static_cast<int>(running_.size()) < options_.jobs;) {
+    if (!HasRoomFor(it->host)) {
+      ++it;
+      continue;
+    }
+    Queued queued = std::move(*it);
+    it = queue_.erase(it);
+    Launch(std::move(queued));
+  }
+}
+
+bool Fetcher::HasRoomFor(const std::string& host) const {
+  auto found = runningPerHost_.find(host);
+  return found == runningPerHost_.end() || found->second < options_.perHost;
+}
+
+void Fetcher::Launch(Queued queued) {
+  auto transfer = std::make_unique<BodyTransfer>(queued.id, queued.url, queued.destination, options_);
+  if (!transfer->setupFailure().empty()) {
+    ended_.push_back(FailedFetch(queued.id, transfer->setupFailure()));
+    return;
+  }
+  CURL* handle = transfer->handle();
+  if (!multi_ || curl_multi_add_handle(multi_, handle) != CURLM_OK) {
+    ended_.push_back(FailedFetch(queued.id, "cannot set up the transfer"));
+    return;
+  }
+  ++runningPerHost_[queued.host];
+  running_[handle] = Running{std::move(transfer), queued.host};
+}
+
+void Fetcher::CollectEnded() {
+  int left = 0;
+  while (CURLMsg* message = multi_ ? curl_multi_info_read(multi_, &left) : nullptr) {
+    if (message->msg != CURLMSG_DONE) continue;
+    auto found = running_.find(message->easy_handle);
+    if (found == running_.end()) continue;
+    ended_.push_back(found->second.transfer->Finish(message->data.result));
+    Remove(message->easy_handle);
+  }
+}
+
+void Fetcher::Remove(CURL* handle) {
+  auto found = running_.find(handle);
+  curl_multi_remove_handle(multi_, handle);
+  if (--runningPerHost_[found->second.host] == 0) runningPerHost_.erase(found->second.host);
+  running_.erase(found);
+}
+
+}  // namespace transfer

@@ -1,0 +1,66 @@
+// Fetches http and https addresses into files, up to a set number at once, driven by
+// the caller's thread: Poll does a slice of the work and returns, so a window can
+// call it between events and keep all bookkeeping on its own thread.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mainwindow/transfer/body_transfer.h"
+#include "mainwindow/transfer/fetch_options.h"
+#include "mainwindow/transfer/fetch_result.h"
+
+namespace transfer {
+
+class Fetcher {
+ public:
+  explicit Fetcher(FetchOptions options = {});
+  // Ends every fetch still queued or under way and removes its body file.
+  ~Fetcher();
+  Fetcher(const Fetcher&) = delete;
+  Fetcher& operator=(const Fetcher&) = delete;
+
+  // Queues a fetch of url whose body lands in a hidden file beside the host path
+  // destination. Every fetch started is reported once by Poll under its id.
+  void Start(FetchId id, const std::string& url, const std::string& destinationHostPath);
+  // Moves the fetches on, waiting up to waitMillis for network activity when none
+  // has ended yet, and returns those that ended.
+  std::vector<FetchResult> Poll(int waitMillis);
+  // Ends every fetch; Poll reports each as failed with the reason "cancelled".
+  void CancelAll();
+  // Nothing queued, under way or waiting to be reported.
+  bool Idle() const;
+
+ private:
+  struct Queued {
+    FetchId id;
+    std::string url;
+    std::string destination;
+    std::string host;
+  };
+
+  void Admit();
+  bool HasRoomFor(const std::string& host) const;
+  void Launch(Queued queued);
+  void Perform();
+  void CollectEnded();
+  void Remove(CURL* handle);
+
+  FetchOptions options_;
+  CURLM* multi_ = nullptr;
+  std::deque<Queued> queue_;
+  struct Running {
+    std::unique_ptr<BodyTransfer> transfer;
+    std::string host;
+  };
+  std::map<CURL*, Running> running_;
+  std::map<std::string, int> runningPerHost_;
+  std::vector<FetchResult> ended_;
+};
+
+}  // namespace transfer

@@ -1,0 +1,372 @@
+#include "mainwindow/transfer/fetcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "mainwindow/transfer/test_servers.h"
+#include "tests/support/temp_tree.h"
+
+namespace transfer {
+namespace {
+
+using transfer_testing::HttpServer;
+using transfer_testing::RawServer;
+
+constexpr int64_t kBodyBound = 64 * 1024;
+
+// Every byte value, line ends and a NUL among them: the body must arrive unchanged.
+std::string BinaryPage() {
+  std::string page;
+  for (int round = 0; round < 4; ++round) {
+    for (int value = 0; value < 256; ++value) page += static_cast<char>(value);
+    page += "\r\n\r\n";
+  }
+  return page;
+}
+
+FetchOptions FastOptions() {
+  FetchOptions options;
+  options.connectTimeout = std::chrono::milliseconds(2000);
+  options.stallTimeout = std::chrono::seconds(1);
+  options.maxBodyBytes = kBodyBound;
+  return options;
+}
+
+std::string ReadHostFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class FetcherTest : public ::testing::Test {
+ protected:
+  FetcherTest() : folder_(tree_.Host("C:\\Prog")) {
+    auto& server = http_.server();
+    server.Get("/page", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(BinaryPage(), "application/octet-stream");
+    });
+    server.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("", "text/html");
+    });
+    server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("error page", "text/html");
+    });
+    server.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content("error page", "text/html");
+    });
+    server.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("/page");
+    });
+    server.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("/loop");
+    });
+    server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("file:///etc/passwd");
+    });
+    server.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("ftp://127.0.0.1:" + std::to_string(transfer_testing::ClosedPort()) + "/");
+    });
+    server.Get(R"(/chain/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      int left = std::stoi(req.matches[1]);
+      if (left == 0) {
+        res.set_content("end of chain", "text/plain");
+      } else {
+        res.set_redirect("/chain/" + std::to_string(left - 1));
+      }
+    });
+    server.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "text/plain");
+    });
+    server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        static const std::string chunk(16 * 1024, 'e');
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
+    server.Get(R"(/slow/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        peakInFlight_ = std::max(peakInFlight_, ++inFlight_);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      res.set_content("slow page " + std::string(req.matches[1]), "text/plain");
+      std::lock_guard<std::mutex> lock(mutex_);
+      --inFlight_;
+    });
+    http_.Run();
+  }
+
+  std::string Destination(int page) const { return folder_ + "/Web" + std::to_string(page) + ".html"; }
+
+  // Polls until every started fetch is reported, or a generous limit that only a
+  // hanging fetch reaches.
+  std::vector<FetchResult> PollUntilIdle(Fetcher& fetcher) {
+    std::vector<FetchResult> results;
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fetcher.Idle() && std::chrono::steady_clock::now() < limit) {
+      for (FetchResult& result : fetcher.Poll(50)) results.push_back(std::move(result));
+    }
+    EXPECT_TRUE(fetcher.Idle()) << "a fetch did not end";
+    return results;
+  }
+
+  FetchResult FetchOne(const std::string& url, FetchOptions options = FastOptions()) {
+    Fetcher fetcher(options);
+    fetcher.Start(7, url, Destination(1));
+    std::vector<FetchResult> results = PollUntilIdle(fetcher);
+    EXPECT_EQ(results.size(), 1u);
+    return results.empty() ? FetchResult{} : results.front();
+  }
+
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // A failed fetch leaves nothing behind; a good one leaves exactly its hidden body
+  // file beside the destination, holding the body.
+  void ExpectOutcome(const FetchResult& result, bool ok, const std::string& reason,
+                     const std::string& body) {
+    EXPECT_EQ(result.id, 7u);
+    EXPECT_EQ(result.ok, ok);
+    EXPECT_EQ(result.reason, reason);
+    if (!ok) {
+      EXPECT_TRUE(result.bodyPath.empty());
+      EXPECT_TRUE(FolderEntries().empty());
+      return;
+    }
+    EXPECT_EQ(result.bytes, static_cast<int64_t>(body.size()));
+    EXPECT_EQ(ReadHostFile(result.bodyPath), body);
+    std::filesystem::path bodyPath(result.bodyPath);
+    EXPECT_EQ(bodyPath.parent_path().string(), folder_);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{bodyPath.filename().string()});
+    EXPECT_EQ(bodyPath.filename().string().front(), '.');
+    std::filesystem::remove(bodyPath);
+  }
+
+  int PeakInFlight() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return peakInFlight_;
+  }
+
+  testing_support::TempTree tree_;
+  std::string folder_;
+  HttpServer http_;
+  std::mutex mutex_;
+  int inFlight_ = 0;
+  int peakInFlight_ = 0;
+};
+
+struct ServedCase {
+  const char* what;
+  const char* path;
+  bool ok;
+  const char* reason;
+  std::string body;
+};
+
+TEST_F(FetcherTest, ServedPagesAreStoredOrFailWithTheirReason) {
+  const ServedCase cases[] = {
+      {"binary page", "/page", true, "", BinaryPage()},
+      {"empty page", "/empty", true, "", ""},
+      {"not found", "/missing", false, "HTTP 404", ""},
+      {"server error", "/broken", false, "HTTP 500", ""},
+      {"redirect to another path", "/moved", true, "", BinaryPage()},
+      {"redirects up to the bound", "/chain/10", true, "", "end of chain"},
+      {"one redirect past the bound", "/chain/11", false, "too many redirects", ""},
+      {"50 redirects", "/chain/50", false, "too many redirects", ""},
+      {"redirect loop", "/loop", false, "too many redirects", ""},
+      {"redirect to a file address", "/to-file", false, "refused scheme file", ""},
+      {"redirect to an ftp address", "/to-ftp", false, "refused scheme ftp", ""},
+      {"body at the size bound", "/bytes/65536", true, "", std::string(kBodyBound, 'x')},
+      {"declared body past the bound", "/bytes/65537", false, "body too large", ""},
+      {"endless body", "/endless", false, "body too large", ""},
+  };
+  for (const ServedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + c.path);
+    ExpectOutcome(FetchOne(http_.Url(c.path)), c.ok, c.reason, c.body);
+  }
+}
+
+TEST_F(FetcherTest, AddressesOutsideHttpAreRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "no address"},
+      {"file:///etc/passwd", "refused scheme file"},
+      {"FILE:///etc/passwd", "refused scheme file"},
+      {"ftp://127.0.0.1/page", "refused scheme ftp"},
+      {"zel://MACHINE/C:\\Prog\\Web1.html", "refused scheme zel"},
+      {"http://", "bad address"},
+  };
+  for (const auto& [url, reason] : cases) {
+    SCOPED_TRACE("address: \"" + url + "\"");
+    ExpectOutcome(FetchOne(url), false, reason, "");
+  }
+}
+
+TEST_F(FetcherTest, AClosedPortIsARefusedConnection) {
+  int port = transfer_testing::ClosedPort();
+  ExpectOutcome(FetchOne("http://127.0.0.1:" + std::to_string(port) + "/"), false,
+                "connection refused", "");
+}
+
+struct MisbehaviourCase {
+  const char* what;
+  RawServer::Behaviour behaviour;
+  const char* reason;
+};
+
+TEST_F(FetcherTest, ServersThatMisbehaveEndTheFetchWithinItsBounds) {
+  using namespace transfer_testing;
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 50000\r\n\r\n";
+  const MisbehaviourCase cases[] = {
+      {"accepts and never answers",
+       [](int socket, const std::atomic<bool>& stopping) {
+         ReadRequestHead(socket, stopping);
+         while (Pause(50, stopping)) {
+         }
+       },
+       "timed out"},
+      {"never ends its headers",
+       [](int socket, const std::atomic<bool>& stopping) {
+         ReadRequestHead(socket, stopping);
+         SendAll(socket, "HTTP/1.1 200 OK\r\n");
+         while (Pause(50, stopping) && SendAll(socket, "X-Pad: more\r\n")) {
+         }
+       },
+       "timed out"},
+      {"floods endless headers",
+       [](int socket, const std::atomic<bool>& stopping) {
+         ReadRequestHead(socket, stopping);
+         SendAll(socket, "HTTP/1.1 200 OK\r\n");
+         const std::string line = "X-Pad: " + std::string(1000, 'h') + "\r\n";
+         while (!stopping && SendAll(socket, line)) {
+         }
+       },
+       "headers too large"},
+      {"trickles its body",
+       [head](int socket, const std::atomic<bool>& stopping) {
+         ReadRequestHead(socket, stopping);
+         SendAll(socket, head);
+         while (Pause(100, stopping) && SendAll(socket, "t")) {
+         }
+       },
+       "timed out"},
+      {"resets mid-body",
+       [head](int socket, const std::atomic<bool>& stopping) {
+         ReadRequestHead(socket, stopping);
+         SendAll(socket, head + std::string(5000, 'r'));
+         Pause(100, stopping);
+         ResetOnClose(socket);
+       },
+       "connection reset"},
+      {"closes mid-body",
+       [head](int socket, const std::atomic<bool>& stopping) {
+         ReadRequestHead(socket, stopping);
+         SendAll(socket, head + std::string(5000, 'c'));
+       },
+       "body cut short"},
+      {"closes without a reply",
+       [](int socket, const std::atomic<bool>& stopping) { ReadRequestHead(socket, stopping); },
+       "empty reply"},
+      {"answers with garbage",
+       [](int socket, const std::atomic<bool>& stopping) {
+         ReadRequestHead(socket, stopping);
+         SendAll(socket, std::string("\x16\x03\x01garbage\0\r\n\r\nmore garbage", 30));
+       },
+       "not an HTTP reply"},
+  };
+  for (const MisbehaviourCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawServer server(c.behaviour);
+    ExpectOutcome(FetchOne(server.Url("/page")), false, c.reason, "");
+  }
+}
+
+struct ConcurrencyCase {
+  int jobs;
+  int perHost;
+  int bound;  // most requests the server may see at once
+};
+
+TEST_F(FetcherTest, FetchesRunAtOnceUpToTheirBounds) {
+  const ConcurrencyCase cases[] = {{1, 4, 1}, {4, 4, 4}, {4, 2, 2}};
+  for (const ConcurrencyCase& c : cases) {
+    SCOPED_TRACE("jobs " + std::to_string(c.jobs) + ", per host " + std::to_string(c.perHost));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      peakInFlight_ = 0;
+    }
+    FetchOptions options = FastOptions();
+    options.jobs = c.jobs;
+    options.perHost = c.perHost;
+    Fetcher fetcher(options);
+    for (int page = 1; page <= 8; ++page) {
+      fetcher.Start(page, http_.Url("/slow/" + std::to_string(page)), Destination(page));
+    }
+    std::vector<FetchResult> results = PollUntilIdle(fetcher);
+    ASSERT_EQ(results.size(), 8u);
+    for (const FetchResult& result : results) {
+      EXPECT_TRUE(result.ok) << result.reason;
+      EXPECT_EQ(ReadHostFile(result.bodyPath), "slow page " + std::to_string(result.id));
+      std::filesystem::remove(result.bodyPath);
+    }
+    EXPECT_LE(PeakInFlight(), c.bound);
+    if (c.bound > 1) {
+      EXPECT_GE(PeakInFlight(), 2) << "fetches ran one at a time";
+    }
+  }
+}
+
+TEST_F(FetcherTest, CancelReportsEveryFetchAndLeavesNoFile) {
+  RawServer silent([](int socket, const std::atomic<bool>& stopping) {
+    transfer_testing::ReadRequestHead(socket, stopping);
+    while (transfer_testing::Pause(50, stopping)) {
+    }
+  });
+  FetchOptions options = FastOptions();
+  options.jobs = 2;
+  Fetcher fetcher(options);
+  for (int page = 1; page <= 3; ++page) fetcher.Start(page, silent.Url("/"), Destination(page));
+  EXPECT_TRUE(fetcher.Poll(100).empty());
+  EXPECT_EQ(FolderEntries().size(), 2u) << "two bodies under way, one queued";
+  fetcher.CancelAll();
+  std::vector<FetchResult> results = fetcher.Poll(0);
+  ASSERT_EQ(results.size(), 3u);
+  for (const FetchResult& result : results) EXPECT_EQ(result.reason, "cancelled");
+  EXPECT_TRUE(fetcher.Idle());
+  EXPECT_TRUE(FolderEntries().empty());
+}
+
+TEST_F(FetcherTest, DestroyingTheFetcherRemovesUnfinishedBodies) {
+  FetchOptions options = FastOptions();
+  options.maxBodyBytes = int64_t{1} << 40;
+  {
+    Fetcher fetcher(options);
+    fetcher.Start(1, http_.Url("/endless"), Destination(1));
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool bodyGrowing = false;
+    while (!bodyGrowing && std::chrono::steady_clock::now() < limit) {
+      EXPECT_TRUE(fetcher.Poll(20).empty());
+      for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        bodyGrowing = bodyGrowing || entry.file_size() > 0;
+      }
+    }
+    ASSERT_TRUE(bodyGrowing);
+  }
+  EXPECT_TRUE(FolderEntries().empty());
+}
+
+}  // namespace
+}  // namespace transfer

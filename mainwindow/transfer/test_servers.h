@@ -1,0 +1,71 @@
+// Servers on 127.0.0.1 inside the test process: a real HTTP server for the pages, and
+// a raw one whose connections misbehave below HTTP (never answer, reset, trickle).
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace transfer_testing {
+
+// Register routes on server() first, then Run(); stops with the object.
+class HttpServer {
+ public:
+  HttpServer();
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  httplib::Server& server() { return server_; }
+  void Run();
+  std::string Url(const std::string& path) const;
+
+ private:
+  httplib::Server server_;
+  int port_ = -1;
+  std::thread thread_;
+};
+
+// Each accepted connection is handed to the behaviour on a thread of its own; the
+// server closes the socket when the behaviour returns. Behaviours that wait must end
+// once stopping turns true.
+class RawServer {
+ public:
+  using Behaviour = std::function<void(int socket, const std::atomic<bool>& stopping)>;
+
+  explicit RawServer(Behaviour behaviour);
+  ~RawServer();
+  RawServer(const RawServer&) = delete;
+  RawServer& operator=(const RawServer&) = delete;
+
+  std::string Url(const std::string& path) const;
+
+ private:
+  void AcceptLoop();
+
+  Behaviour behaviour_;
+  int listener_ = -1;
+  int port_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptor_;
+  std::mutex mutex_;
+  std::vector<std::thread> connections_;
+};
+
+// Helpers for raw behaviours.
+void ReadRequestHead(int socket, const std::atomic<bool>& stopping);
+bool SendAll(int socket, std::string_view bytes);
+// Sleeps in short steps; false once stopping turned true.
+bool Pause(int millis, const std::atomic<bool>& stopping);
+// Makes the close of socket send a reset instead of an orderly end.
+void ResetOnClose(int socket);
+// A port on 127.0.0.1 that nothing listens on (bound once, then released).
+int ClosedPort();
+
+}  // namespace transfer_testing
