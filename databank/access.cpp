@@ -85,14 +85,7 @@ void WriteIoLog(std::string text) {
 }
 
 void ClearIoLog(bool keepBackup) {
-  std::string log = InProgramDirectory(kIoLog);
-  std::string backup = log + ".x";
-  if (keepBackup) {
-    platform::DeleteFile(backup);
-    platform::RenameFile(log, backup);
-  } else {
-    platform::DeleteFile(log);
-  }
+  platform::StartFreshLog(InProgramDirectory(kIoLog), keepBackup);
   state().ioLogOn = true;
 }
 

@@ -37,14 +37,7 @@ void AppendLogLine(std::string path, std::string line) {
 }
 
 void ClearUseLog(bool keepBackup) {
-  std::string log = platform::ProgramDirectoryText() + "\\" + kUseLog;
-  std::string backup = log + ".x";
-  if (keepBackup) {
-    platform::DeleteFile(backup);
-    platform::RenameFile(log, backup);
-  } else {
-    platform::DeleteFile(log);
-  }
+  platform::StartFreshLog(platform::ProgramDirectoryText() + "\\" + kUseLog, keepBackup);
   detail::state().useLogOn = true;
 }
 

@@ -218,6 +218,16 @@ bool AppendToFile(std::string_view winPath, std::string_view bytes) {
   return file.ok() && file.Write(bytes);
 }
 
+void StartFreshLog(const std::string& logWinPath, bool keepBackup) {
+  std::string backup = logWinPath + ".x";
+  if (keepBackup) {
+    DeleteFile(backup);
+    RenameFile(logWinPath, backup);
+  } else {
+    DeleteFile(logWinPath);
+  }
+}
+
 bool RenameHost(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }

@@ -98,6 +98,10 @@ class File {
 
 // Appends bytes to a file (created when missing) on a channel of its own.
 bool AppendToFile(std::string_view winPath, std::string_view bytes);
+// Starts a log afresh: the log becomes log + ".x" (an older ".x" is deleted) when
+// keepBackup is on, otherwise the log is deleted and an older ".x" stays. The next
+// line written creates the new log.
+void StartFreshLog(const std::string& logWinPath, bool keepBackup);
 
 // Host-level helpers for the write protocols.
 bool RenameHost(const std::string& from, const std::string& to);
