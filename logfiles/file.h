@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "databank/data.h"
+
 namespace File {
 
 // Named logs.
@@ -22,6 +24,13 @@ void DeleteTopEntry(std::string name);
 // A free swap name in interfaceTempDir for the interface file at path; empty text
 // when every candidate within the bound on attempts was taken.
 std::string AllocateInterfaceSwap(std::string path);
+
+// Source lines of interface entries: "SET SOURCE = " + the sending machine's local
+// ID. They ask STATUS for the local ID, so they live in the library source_lines,
+// which keeps logfiles free of a dependency on status.
+std::string AddSourceLine(std::string source, std::string text);
+Data::LineRecord SplitSourceLine(std::string text);
+std::string StripLineEnds(std::string text);
 
 // Module state readable by the other modules.
 const std::string& interfaceTempDir();

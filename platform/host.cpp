@@ -18,6 +18,12 @@ std::optional<std::string> Host::Var(const std::string& name) const {
   return std::string(value);
 }
 
+std::vector<std::string> Host::Environment() const {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
+  return entries;
+}
+
 std::string Host::ExecutablePath() const {
   char buffer[4096];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +29,8 @@ class Host {
  public:
   virtual ~Host() = default;
   virtual std::optional<std::string> Var(const std::string& name) const;
+  // The whole environment as "NAME=value" texts, handed on to started programs.
+  virtual std::vector<std::string> Environment() const;
   // Host path of the running executable.
   virtual std::string ExecutablePath() const;
   virtual ClockReading Now() const;

@@ -1,0 +1,27 @@
+// Starting another program of the suite. The Windows-form path names the program
+// itself, never a command line for a shell: blanks, quotes or semicolons in it are
+// part of a file name and can run nothing but the file they name.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The environment variable through which a started program learns the window mode
+// it was asked for (0 hidden, 1 normal, 2 minimised, 3 maximised, 4 normal and
+// 6 minimised without taking the focus). Linux programs have no such start option.
+inline constexpr char kWindowModeVariable[] = "ZEL_WINDOW_MODE";
+
+// The host file that StartProgram runs for winPath: the file at that path, or, when
+// none stands there and the name ends in ".EXE", the same name without it (Linux
+// programs of the suite carry no extension). nullopt when there is neither.
+std::optional<std::string> ProgramHostPath(std::string_view winPath);
+
+// Starts the program at winPath without arguments and without waiting for it; the
+// window mode goes to the program in kWindowModeVariable. False when nothing could
+// be started.
+bool StartProgram(std::string_view winPath, int windowMode);
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#include "platform/process.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "tests/support/temp_tree.h"
+
+namespace platform {
+namespace {
+
+using testing_support::TempTree;
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  // A program that writes its tag, its number of arguments and the window mode it
+  // was given to the marker file.
+  void WriteProgram(const std::string& winPath, const std::string& tag) {
+    tree.Write(winPath, "#!/bin/sh\nprintf '%s %s %s' '" + tag +
+                            "' \"$#\" \"$ZEL_WINDOW_MODE\" > '" + Marker() + "'\n");
+    ::chmod(tree.Host(winPath).c_str(), 0755);
+  }
+
+  std::string Marker() const { return tree.root() + "/marker"; }
+
+  // What the started program wrote; empty when nothing came within a few seconds.
+  std::string AwaitMarker() const {
+    for (int i = 0; i < 500; ++i) {
+      std::ifstream in(Marker());
+      std::string text;
+      std::getline(in, text);
+      if (!text.empty()) return text;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+  }
+
+  TempTree tree;
+};
+
+TEST_F(ProcessTest, RunsExactlyTheFileThePathNames) {
+  struct Case {
+    std::string registered;
+    std::map<std::string, std::string> programs;  // Windows path -> tag
+    std::string ran;
+  };
+  const Case cases[] = {
+      {"C:\\Tools\\prog.EXE", {{"C:\\Tools\\prog", "bare"}}, "bare"},
+      {"C:\\Tools\\both.EXE", {{"C:\\Tools\\both.EXE", "exe"}, {"C:\\Tools\\both", "bare"}}, "exe"},
+      {"c:\\TOOLS\\mixed.exe", {{"C:\\Tools\\Mixed.EXE", "case"}}, "case"},
+      {"C:\\Odd dir\\a;b & c $(touch pwned) `x`.EXE",
+       {{"C:\\Odd dir\\a;b & c $(touch pwned) `x`", "odd"}},
+       "odd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.registered);
+    std::filesystem::remove(Marker());
+    for (const auto& [path, tag] : c.programs) WriteProgram(path, tag);
+    ASSERT_TRUE(StartProgram(c.registered, 6));
+    // No arguments; the window mode arrives as the hint.
+    EXPECT_EQ(AwaitMarker(), c.ran + " 0 6");
+  }
+}
+
+TEST_F(ProcessTest, PathsThatNameNoProgramStartNothing) {
+  WriteProgram("C:\\Tools\\marker", "prefix");
+  WriteProgram("C:\\Program", "program");
+  const std::string refused[] = {
+      "C:\\Tools\\marker; touch C:\\pwned",  // a shell would run marker, then touch
+      "C:\\Tools\\marker & C:\\Tools\\marker",
+      "C:\\Program Files\\app.EXE",          // the unquoted-path trap of a command line
+      "C:\\Tools\\marker \"x\"",             // quotes cannot stand in a name
+      "C:\\Tools\\marker.TXT",               // only ".EXE" is dropped
+      "C:\\Tools\\none.EXE",
+      "C:\\Tools",                           // a folder
+      "",
+  };
+  for (const std::string& path : refused) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(ProgramHostPath(path).has_value());
+    EXPECT_FALSE(StartProgram(path, 1));
+  }
+  EXPECT_FALSE(std::filesystem::exists(Marker()));
+}
+
+TEST_F(ProcessTest, AFileThatCannotRunStartsNothing) {
+  tree.Write("C:\\Tools\\data.EXE", "not a program");
+  EXPECT_TRUE(ProgramHostPath("C:\\Tools\\data.EXE").has_value());
+  EXPECT_FALSE(StartProgram("C:\\Tools\\data.EXE", 1));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "status/test_fixture.h"
+
+namespace {
+
+using testing_support::kStatusDatabank;
+using testing_support::StatusTest;
+
+class MachineValuesTest : public StatusTest {};
+
+TEST_F(MachineValuesTest, WithoutALocalIdTheAnswerIsEmptyAndNothingIsWritten) {
+  StartAccess("Other=1\r\n");
+  STATUS::RotateStatusLog(false);
+  EXPECT_EQ(STATUS::RetrieveLocalId(), "");
+  EXPECT_EQ(STATUS::RetrieveLocalId(), "");
+  EXPECT_EQ(StatusFile(), "Other=1\r\n");
+  EXPECT_EQ(LogCount("Retrieved local ID as []"), 2u);
+}
+
+TEST_F(MachineValuesTest, TheLocalIdCacheAnswersWithoutReadingOnlyWhileSwitchedOn) {
+  for (bool cacheOn : {false, true}) {
+    SCOPED_TRACE(cacheOn ? "cache on" : "cache off");
+    ResetModules();
+    StartAccess("Local ID=10.0.0.7\r\n");
+    STATUS::SetLocalIdCacheOn(cacheOn);
+    EXPECT_EQ(STATUS::RetrieveLocalId(), "10.0.0.7");
+    tree.Write(kStatusDatabank, "Local ID=10.0.0.99\r\n");
+    STATUS::RotateStatusLog(false);
+    EXPECT_EQ(STATUS::RetrieveLocalId(), cacheOn ? "10.0.0.7" : "10.0.0.99");
+    EXPECT_EQ(StatusLog().size(), cacheOn ? 0u : 1u);
+  }
+}
+
+TEST_F(MachineValuesTest, PulseDefaultsToAThousandAndRoundsHalvesToEven) {
+  struct Case {
+    std::string stored;  // the Pulse line, empty for none
+    int32_t pulse;
+    std::string fileAfter;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"", 1000, "Other=1\r\nPulse=1000\r\n", "[ 1000]"},
+      {"Pulse=0\r\n", 1000, "Other=1\r\nPulse=1000\r\n", "[ 1000]"},
+      {"Pulse=abc\r\n", 1000, "Other=1\r\nPulse=1000\r\n", "[ 1000]"},
+      {"Pulse=250\r\n", 250, "Other=1\r\nPulse=250\r\n", "[ 250]"},
+      {"Pulse=2.5\r\n", 2, "Other=1\r\nPulse=2.5\r\n", "[ 2.5]"},
+      {"Pulse=3.5\r\n", 4, "Other=1\r\nPulse=3.5\r\n", "[ 3.5]"},
+      {"Pulse=-7\r\n", -7, "Other=1\r\nPulse=-7\r\n", "[-7]"},
+      {"Pulse=12 beats\r\n", 12, "Other=1\r\nPulse=12 beats\r\n", "[ 12]"},
+      {"Pulse=1e3\r\n", 1000, "Other=1\r\nPulse=1e3\r\n", "[ 1000]"},
+      {"Pulse=0.5\r\n", 0, "Other=1\r\nPulse=0.5\r\n", "[ .5]"},
+      {"Pulse=-.25\r\n", 0, "Other=1\r\nPulse=-.25\r\n", "[-.25]"},
+      {"Pulse=99999999999\r\n", 2147483647, "Other=1\r\nPulse=99999999999\r\n", "[ 99999999999]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ResetModules();
+    StartAccess("Other=1\r\n" + c.stored);
+    STATUS::LocateStatusDatabank();
+    STATUS::RotateStatusLog(false);
+    EXPECT_EQ(STATUS::RetrievePulse(), c.pulse);
+    EXPECT_EQ(StatusFile(), c.fileAfter);
+    EXPECT_EQ(StatusLog(), std::vector<std::string>{"Retrieved ZEL Pulse as " + c.logged});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// Supervision internals shared with the size check of the STATUS databank.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace STATUS::detail {
+
+// EnsureRunning, telling whether the application came up: false when it is not
+// installed or did not register as running within the start bound.
+bool EnsureRunningWithinBound(const std::string& app, int32_t windowMode);
+
+// The running entry of app as the STATUS databank holds it now: the cached answer
+// is dropped first, since another program may have changed it in place within the
+// second of the cached stamp.
+bool IsRunningAfresh(const std::string& app);
+
+}  // namespace STATUS::detail
