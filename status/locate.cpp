@@ -96,14 +96,7 @@ void LocateStatusDatabank() {
 }
 
 void RotateStatusLog(bool keepBackup) {
-  std::string log = platform::ProgramDirectoryText() + "\\STATUS.log";
-  std::string backup = log + ".x";
-  if (keepBackup) {
-    platform::DeleteFile(backup);
-    platform::RenameFile(log, backup);
-  } else {
-    platform::DeleteFile(log);
-  }
+  platform::StartFreshLog(platform::ProgramDirectoryText() + "\\STATUS.log", keepBackup);
   state().statusLogOn = true;
 }
 
