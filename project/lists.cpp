@@ -1,0 +1,46 @@
+// Project lists: serial lists named "File" in a project databank.
+#include "databank/data.h"
+#include "project/entry_suffix.h"
+#include "project/list_file.h"
+#include "project/org.h"
+#include "project/resource_address.h"
+
+namespace Org {
+
+namespace {
+
+const char kListName[] = "File";
+
+// Whether the list holds the entry under a number from 1 to its length, as the
+// removal of an entry by value finds it.
+bool ListHolds(const std::string& file, const std::string& entry) {
+  int32_t number = Data::SerialExists(file, kListName, entry);
+  return number >= 1 && number < Data::NextSerial(file, kListName);
+}
+
+}  // namespace
+
+void AddToProjectList(std::string project, std::string list, std::string entry) {
+  std::string converted = detail::ResourceAddress(entry);
+  Data::AppendSerial(ProjectDatabankPath(project, list), kListName, converted);
+}
+
+void RemoveFromProjectList(std::string project, std::string list, std::string entry) {
+  std::string converted = detail::ResourceAddress(entry);
+  std::string file = ProjectDatabankPath(project, list);
+  // Removal by value takes the value as held: given another, it would move or drop
+  // entries the list still needs.
+  if (ListHolds(file, converted)) Data::RemoveSerialByValue(file, kListName, converted);
+}
+
+bool IsInProjectList(std::string project, std::string list, std::string path) {
+  detail::EntrySuffix suffix(path);
+  detail::ListFileReader reader(ProjectDatabankPath(project, list));
+  std::string_view line;
+  while (reader.Next(line)) {
+    if (suffix.EndsEntry(line)) return true;
+  }
+  return false;
+}
+
+}  // namespace Org
