@@ -55,6 +55,6 @@ int main(int argc, char** argv) {
   Data::InitDatabankAccess();
   return bench_support::RunAndReportRatios(
       argc, argv,
-      {{"NumberOfLines of a 10,000-line databank vs one buffered read", "BM_NumberOfLines/repeats:5_median",
-        "BM_BufferedRead/repeats:5_median", 2.0}});
+      {{"NumberOfLines of a 10,000-line databank vs one buffered read", "BM_NumberOfLines/repeats:5",
+        "BM_BufferedRead/repeats:5", 2.0}});
 }

@@ -44,6 +44,6 @@ int main(int argc, char** argv) {
   return bench_support::RunAndReportRatios(
       argc, argv,
       {{"AppendSerial per call at 10,000 entries vs at 1,000 entries",
-        "BM_AppendSerial/10000/iterations:200/repeats:5_median",
-        "BM_AppendSerial/1000/iterations:200/repeats:5_median", 2.0}});
+        "BM_AppendSerial/10000/iterations:200/repeats:5",
+        "BM_AppendSerial/1000/iterations:200/repeats:5", 2.0}});
 }
