@@ -4,7 +4,7 @@ JOBS := $(shell nproc)
 # Per test; generous, since some tests wait out swap-file and process time-outs.
 TEST_TIMEOUT := 300
 
-.PHONY: test build configure deps bench clean
+.PHONY: test build configure deps bench clean demo
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j$(JOBS) --timeout $(TEST_TIMEOUT)
@@ -25,6 +25,11 @@ bench: build
 	  if [ -f "$$program" ] && [ -x "$$program" ]; then found=1; echo "== $$program"; "$$program"; fi; \
 	done; \
 	if [ "$$found" = 0 ]; then echo "no benchmark programs in $(BUILD_DIR)/bench" >&2; exit 1; fi
+
+# Serves the bundled sample site on 127.0.0.1 and indexes it with tarnwick, in a drive
+# of its own under $(BUILD_DIR)/demo-run.
+demo: build
+	demo/run $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,102 @@
+#include "mainwindow/cli/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
+
+namespace Window {
+
+const char kUsage[] =
+    "usage: tarnwick [QT-OPTION...]          open the window\n"
+    "       tarnwick scan [--jobs N]         fetch the listed pages without a window\n"
+    "       tarnwick add ADDRESS...          append addresses to the address list\n"
+    "       tarnwick --help | --version\n";
+
+namespace {
+
+// Options of the window system that take a value, and those that take none.
+constexpr std::array<std::string_view, 12> kQtOptionsWithValue = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "session", "display", "geometry", "style", "stylesheet"};
+constexpr std::array<std::string_view, 5> kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// The option's name without its leading dashes ("-platform" and "--platform" alike).
+std::string_view OptionName(std::string_view arg) {
+  arg.remove_prefix(std::min(arg.find_first_not_of('-'), arg.size()));
+  return arg.substr(0, arg.find('='));
+}
+
+bool Contains(auto& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+Command OfKind(Command::Kind kind) {
+  Command command;
+  command.kind = kind;
+  return command;
+}
+
+Command UsageError(std::string error) {
+  Command command = OfKind(Command::Kind::kUsageError);
+  command.error = std::move(error);
+  return command;
+}
+
+Command WindowCommand(const std::vector<std::string>& args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string_view name = OptionName(arg);
+    if (arg.size() < 2 || arg[0] != '-') return UsageError("unknown command: " + arg);
+    if (Contains(kQtFlags, name)) continue;
+    if (!Contains(kQtOptionsWithValue, name)) return UsageError("unknown option: " + arg);
+    if (arg.find('=') == std::string::npos && ++i == args.size()) return UsageError("missing value for " + arg);
+  }
+  return Command{};
+}
+
+bool ParseJobs(std::string_view text, int& jobs) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  return error == std::errc() && end == text.data() + text.size() && jobs >= 1 && jobs <= 1000;
+}
+
+Command ScanCommand(const std::vector<std::string>& args) {
+  Command command;
+  command.kind = Command::Kind::kScan;
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string_view value;
+    if (arg == "--jobs" || arg == "-j") {
+      if (++i == args.size()) return UsageError("missing value for " + std::string(arg));
+      value = args[i];
+    } else if (arg.starts_with("--jobs=")) {
+      value = arg.substr(7);
+    } else {
+      return UsageError("unknown argument to scan: " + std::string(arg));
+    }
+    if (!ParseJobs(value, command.jobs)) return UsageError("--jobs wants a number from 1 to 1000");
+  }
+  return command;
+}
+
+Command AddCommand(const std::vector<std::string>& args) {
+  if (args.size() < 2) return UsageError("add wants at least one address");
+  Command command;
+  command.kind = Command::Kind::kAdd;
+  command.addresses.assign(args.begin() + 1, args.end());
+  return command;
+}
+
+}  // namespace
+
+Command ParseCommandLine(const std::vector<std::string>& args) {
+  if (args.empty()) return Command{};
+  const std::string& first = args[0];
+  if (first == "--help" || first == "-h") return OfKind(Command::Kind::kHelp);
+  if (first == "--version") return OfKind(Command::Kind::kVersion);
+  if (first == "scan") return ScanCommand(args);
+  if (first == "add") return AddCommand(args);
+  return WindowCommand(args);
+}
+
+}  // namespace Window

@@ -1,0 +1,36 @@
+#include "mainwindow/cli/console_window.h"
+
+namespace Window {
+
+namespace {
+
+volatile std::sig_atomic_t closeRequested = 0;
+
+void RequestClose(int) { closeRequested = 1; }
+
+}  // namespace
+
+void ConsoleWindow::CatchCloseSignals() {
+  if (catching_) return;
+  catching_ = true;
+  closeRequested = 0;
+  struct sigaction action {};
+  action.sa_handler = RequestClose;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previousInt_);
+  sigaction(SIGTERM, &action, &previousTerm_);
+}
+
+ConsoleWindow::~ConsoleWindow() {
+  if (!catching_) return;
+  sigaction(SIGINT, &previousInt_, nullptr);
+  sigaction(SIGTERM, &previousTerm_, nullptr);
+}
+
+void ConsoleWindow::LetEventsRun() {
+  if (closeRequested == 0 || closing_) return;
+  closing_ = true;
+  onClose_();
+}
+
+}  // namespace Window

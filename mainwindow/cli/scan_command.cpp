@@ -1,0 +1,74 @@
+#include "mainwindow/cli/scan_command.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "databank/data.h"
+#include "logfiles/file.h"
+#include "mainwindow/cli/console_window.h"
+#include "mainwindow/indexer.h"
+#include "project/org.h"
+
+namespace Window {
+
+namespace {
+
+// "[3/12] http://host/page: failed (HTTP 404)"
+class ProgressLines : public ScanObserver {
+ public:
+  explicit ProgressLines(std::ostream& out) : out_(out) {}
+  void EntryDone(const EntryReport& report) override {
+    out_ << "[" << report.number << "/" << report.count << "] "
+         << (report.address.empty() ? "(no address)" : report.address) << ": " << OutcomeText(report)
+         << std::endl;
+  }
+
+ private:
+  static std::string OutcomeText(const EntryReport& report) {
+    switch (report.outcome) {
+      case EntryOutcome::kStored: return "stored";
+      case EntryOutcome::kSkipped: return "skipped";
+      case EntryOutcome::kFailed: break;
+    }
+    return "failed (" + report.reason + ")";
+  }
+
+  std::ostream& out_;
+};
+
+// "2 of 3 entries: 1 stored, 1 skipped, 0 failed; interrupted"
+void PrintSummary(const ScanSummary& summary, int count, std::ostream& out) {
+  out << summary.stored + summary.skipped + summary.failed << " of " << count << " entries: " << summary.stored
+      << " stored, " << summary.skipped << " skipped, " << summary.failed << " failed"
+      << (summary.ended ? "; interrupted" : "") << std::endl;
+}
+
+}  // namespace
+
+int RunScanCommand(PageFetcher& fetcher, std::ostream& progress) {
+  ProgressLines lines(progress);
+  Indexer* running = nullptr;
+  ConsoleWindow window([&running] { running->Unload(); });
+  Indexer indexer(window, fetcher, &lines);
+  running = &indexer;
+  indexer.Load();
+  // Not before: the start-up's waits are not to be broken off half-way.
+  window.CatchCloseSignals();
+  ScanSummary summary = indexer.Scan();
+  PrintSummary(summary, std::max<int>(0, indexer.scanCount()), progress);
+  if (!window.ended()) indexer.Unload();
+  if (summary.ended) return kScanInterrupted;
+  return summary.failed == 0 ? kScanAllDone : kScanSomeFailed;
+}
+
+int RunAddCommand(const std::vector<std::string>& addresses, std::ostream& out) {
+  Data::InitDatabankAccess();
+  File::InitInterfaceFileAccess();
+  Org::SetBaseDirectory();
+  Org::RegisterProject(kProject);
+  int32_t length = AppendToAddressList(addresses);
+  out << length << " entries in the address list" << std::endl;
+  return 0;
+}
+
+}  // namespace Window

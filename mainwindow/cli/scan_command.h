@@ -1,0 +1,24 @@
+// `tarnwick scan` and `tarnwick add`: the page indexer's actions without a window.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "mainwindow/page_fetcher.h"
+
+namespace Window {
+
+// Exit status of a scan: every entry stored or skipped, some failed, interrupted.
+inline constexpr int kScanAllDone = 0;
+inline constexpr int kScanSomeFailed = 1;
+inline constexpr int kScanInterrupted = 130;
+
+// Start-up, Scan and shut-down, with one progress line per entry and a summary on
+// progress. SIGINT and SIGTERM close the program as closing the window does.
+int RunScanCommand(PageFetcher& fetcher, std::ostream& progress);
+
+// Appends the addresses to the address list; tells the list's length on out.
+int RunAddCommand(const std::vector<std::string>& addresses, std::ostream& out);
+
+}  // namespace Window

@@ -1,0 +1,79 @@
+// The page indexer's logic, free of any window system: start-up and shut-down, the
+// window-state setting, Add URL and Scan. The Qt window forwards its events here, and
+// `tarnwick scan` drives the same object without a window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mainwindow/page_fetcher.h"
+#include "mainwindow/scan_report.h"
+#include "mainwindow/window_hooks.h"
+
+namespace Window {
+
+inline constexpr char kProject[] = "Tarnwick";
+inline constexpr char kCaption[] = "ZEL Intelligent HTML page indexer v100";
+inline constexpr char kAuthor[] = "Anko Rel of Vorlaxi";
+// How long one poll of the transfers may wait for network activity before window
+// events run again.
+inline constexpr int kPollMillis = 10;
+
+// The local file of entry i: the program directory + "\Web" + i + ".html".
+std::string PagePath(int32_t entry);
+
+// Appends the addresses in each text, split as Add URL splits its box, to the address
+// list, and sets "Number of entries" to the length of the list so that the next scan
+// visits every entry. The length.
+int32_t AppendToAddressList(const std::vector<std::string>& boxTexts);
+
+class Indexer {
+ public:
+  // observer may be null.
+  Indexer(WindowHooks& window, PageFetcher& fetcher, ScanObserver* observer = nullptr);
+
+  // Load event: starts the library modules, registers the program, restores the
+  // window state and the scan count, sets the caption.
+  void Load();
+  // Resize event: saves the window state.
+  void Resize();
+  // Unload event: unregisters the program and ends it. Closing is never refused.
+  void Unload();
+  // Click of Add URL: appends the addresses in the box's text to the address list.
+  // The box keeps the comma that the click appends to it.
+  void AddURL(std::string& boxText);
+  // Click of Scan: fetches the listed pages that are not stored yet. A click while a
+  // scan runs is ignored.
+  ScanSummary Scan();
+
+  int16_t scanCount() const { return scanCount_; }
+  bool exitNow() const { return exitNow_; }
+  bool scanning() const { return scanning_; }
+
+ private:
+  // Lets window events run; false once the program has been closed.
+  bool KeepGoing();
+  void End();
+  // The entry's report; nullopt when the program was closed during it.
+  std::optional<EntryReport> ScanEntry(int32_t entry, int32_t count);
+  // How fetching the page into its file went, why in reason when it failed; nullopt
+  // when the program was closed during the transfer.
+  std::optional<EntryOutcome> FetchPage(const std::string& url, const std::string& pagePath,
+                                        std::string& reason);
+  void Tally(const EntryReport& report, ScanSummary& summary);
+  // Fetches url while window events run; nullopt when the program was closed meanwhile.
+  std::optional<FetchResult> AwaitFetch(const std::string& url, const std::string& pageHostPath);
+
+  WindowHooks& window_;
+  PageFetcher& fetcher_;
+  ScanObserver* observer_;
+  bool exitNow_ = false;
+  bool ended_ = false;
+  bool scanning_ = false;
+  int16_t scanCount_ = 0;
+  FetchId lastFetchId_ = 0;
+};
+
+}  // namespace Window

@@ -1,0 +1,29 @@
+// The transfers of pages, as the scan drives them: started under an id, polled while
+// window events run, each reported once when it has ended. The real one is the
+// transfer layer's Fetcher; tests put a fetcher of their own in its place.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mainwindow/transfer/fetch_result.h"
+
+namespace Window {
+
+using transfer::FetchId;
+using transfer::FetchResult;
+
+class PageFetcher {
+ public:
+  virtual ~PageFetcher() = default;
+  // Starts fetching url. The body goes to a hidden file beside destinationHostPath,
+  // which the caller renames into place or removes.
+  virtual void Start(FetchId id, const std::string& url, const std::string& destinationHostPath) = 0;
+  // Moves the transfers on, waiting up to waitMillis for one to end; the ones that
+  // ended.
+  virtual std::vector<FetchResult> Poll(int waitMillis) = 0;
+  // Ends every transfer and removes what it wrote.
+  virtual void CancelAll() = 0;
+};
+
+}  // namespace Window

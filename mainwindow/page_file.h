@@ -1,0 +1,20 @@
+// The local page files: a page file always holds one whole page, since every new
+// content is written under a temporary name and renamed into place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Window {
+
+// Length of the file at a Windows-form path; -1 when there is none.
+int64_t PageLength(const std::string& winPath);
+
+// Renames a finished temporary file over the page file; on failure the temporary
+// file is removed.
+bool PlacePage(const std::string& temporaryHostPath, const std::string& pageHostPath);
+
+// Replaces the page file by an empty one.
+bool PlaceEmptyPage(const std::string& pageHostPath);
+
+}  // namespace Window

@@ -1,0 +1,67 @@
+// Start-up, the window-state setting and shut-down.
+#include <string>
+
+#include "databank/data.h"
+#include "logfiles/file.h"
+#include "mainwindow/indexer.h"
+#include "mainwindow/numbers.h"
+#include "project/org.h"
+#include "status/status.h"
+
+namespace Window {
+
+namespace {
+
+// A state the window can take: 0 normal, 1 minimised, 2 maximised.
+bool IsWindowState(int16_t state) { return state >= 0 && state <= 2; }
+
+}  // namespace
+
+Indexer::Indexer(WindowHooks& window, PageFetcher& fetcher, ScanObserver* observer)
+    : window_(window), fetcher_(fetcher), observer_(observer) {}
+
+void Indexer::Load() {
+  Data::InitDatabankAccess();
+  File::InitInterfaceFileAccess();
+  STATUS::LocateStatusDatabank();
+  Org::SetBaseDirectory();
+  STATUS::RegisterApplication(kProject);
+  STATUS::RegisterInfo(kProject, "ID", kCaption);
+  STATUS::RegisterInfo(kProject, "Author", kAuthor);
+  Org::RegisterProject(kProject);
+
+  // Empty or not a number on a first start: the window keeps its initial state.
+  std::optional<double> saved = WholeTextNumber(Org::GetSetting(kProject, "Window state"));
+  std::optional<int16_t> state = saved ? NearestInt16(*saved) : std::nullopt;
+  if (state && IsWindowState(*state)) window_.SetWindowState(*state);
+
+  // Outside the 16-bit range the count stays as it was: nothing to scan.
+  std::string entries = Data::Query(Org::ProjectDatabankPath(kProject, "URL list"), "Number of entries");
+  if (std::optional<int16_t> count = NearestInt16(LeadingNumber(entries))) scanCount_ = *count;
+
+  window_.SetCaption(kCaption);
+}
+
+void Indexer::Resize() { Org::PutSetting(kProject, "Window state", std::to_string(window_.WindowState())); }
+
+void Indexer::Unload() {
+  STATUS::UnregisterApplication(kProject);
+  exitNow_ = true;
+  window_.LetEventsRun();
+  End();
+}
+
+void Indexer::End() {
+  if (ended_) return;
+  ended_ = true;
+  window_.EndProgram();
+}
+
+bool Indexer::KeepGoing() {
+  window_.LetEventsRun();
+  if (!exitNow_) return true;
+  End();
+  return false;
+}
+
+}  // namespace Window

@@ -1,0 +1,156 @@
+// Fixture and stand-ins for tests of the page indexer's logic: a fresh drive C: with
+// the program in C:\Prog and the suite's temporary directory C:\Temp, the clock
+// frozen at 08-15-2004 17:03:15, every module reset before and after; a window that
+// records what it is told, and a fetcher that serves pages from a table.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "databank/data.h"
+#include "logfiles/file.h"
+#include "mainwindow/indexer.h"
+#include "platform/files.h"
+#include "platform/window_hooks.h"
+#include "project/org.h"
+#include "status/status.h"
+#include "tests/support/temp_tree.h"
+
+namespace testing_support {
+
+class FakeWindow : public Window::WindowHooks {
+ public:
+  void SetCaption(const std::string& caption) override { captions.push_back(caption); }
+  void ShowAddress(const std::string& address) override { addresses.push_back(address); }
+  int16_t WindowState() const override { return state; }
+  void SetWindowState(int16_t newState) override {
+    state = newState;
+    ++stateChanges;
+  }
+  void LetEventsRun() override {
+    ++eventsRun;
+    if (onEvents) onEvents();
+  }
+  void EndProgram() override { ++ends; }
+
+  std::vector<std::string> captions;
+  std::vector<std::string> addresses;
+  int16_t state = 0;
+  int stateChanges = 0;
+  int eventsRun = 0;
+  int ends = 0;
+  // What other events do while the logic lets them run.
+  std::function<void()> onEvents;
+};
+
+// Serves the pages of its table; each transfer takes the page's number of polls.
+class FakeFetcher : public Window::PageFetcher {
+ public:
+  struct Page {
+    bool ok = true;
+    std::string body;
+    std::string reason;  // when not ok
+    int polls = 0;       // polls that find the transfer still running
+  };
+  static Page Serves(std::string body, int polls = 0) { return {true, std::move(body), "", polls}; }
+  static Page Fails(std::string reason) { return {false, "", std::move(reason), 0}; }
+
+  void Start(Window::FetchId id, const std::string& url, const std::string& destination) override {
+    requests.push_back(url);
+    auto page = pages.find(url);
+    Page served = page != pages.end() ? page->second : Page{false, "", "no such page", 0};
+    running.push_back({id, destination, served});
+  }
+
+  std::vector<Window::FetchResult> Poll(int) override {
+    std::vector<Window::FetchResult> ended;
+    for (auto it = running.begin(); it != running.end();) {
+      if (it->page.polls-- > 0) {
+        ++it;
+        continue;
+      }
+      ended.push_back(Finish(*it));
+      it = running.erase(it);
+    }
+    return ended;
+  }
+
+  void CancelAll() override {
+    cancelled += static_cast<int>(running.size());
+    running.clear();
+  }
+
+  std::map<std::string, Page> pages;
+  std::vector<std::string> requests;
+  int cancelled = 0;
+
+ private:
+  struct Transfer {
+    Window::FetchId id;
+    std::string destination;
+    Page page;
+  };
+
+  static Window::FetchResult Finish(const Transfer& transfer) {
+    Window::FetchResult result;
+    result.id = transfer.id;
+    result.ok = transfer.page.ok;
+    result.reason = transfer.page.reason;
+    if (result.ok) {
+      result.bodyPath = platform::HiddenSiblingPath(transfer.destination, "body");
+      std::ofstream(result.bodyPath, std::ios::binary) << transfer.page.body;
+      result.bytes = static_cast<int64_t>(transfer.page.body.size());
+    }
+    return result;
+  }
+
+  std::vector<Transfer> running;
+};
+
+class IndexerTest : public ::testing::Test {
+ protected:
+  explicit IndexerTest(const std::string& programDir = "C:\\Prog") : tree(programDir) {
+    ResetModules();
+    tree.host().clock = August15();
+    tree.Write("C:\\FileLoc", "Temporary path=C:\\Temp\r\n");
+    std::filesystem::create_directories(tree.Host("C:\\Temp"));
+  }
+  ~IndexerTest() override {
+    platform::InstallWarningHook(nullptr);
+    platform::InstallEventsHook(nullptr);
+    ResetModules();
+  }
+
+  static void ResetModules() {
+    Data::ResetModuleState();
+    File::ResetModuleState();
+    STATUS::ResetModuleState();
+    Org::ResetModuleState();
+  }
+
+  // A value of the STATUS databank.
+  static std::string StatusValue(const std::string& key) { return Data::Query(STATUS::statusPath(), key); }
+
+  // The entries of a project list of Tarnwick, in order.
+  static std::vector<std::string> ListEntries(const std::string& list) {
+    std::string path = Org::ProjectDatabankPath(Window::kProject, list);
+    std::vector<std::string> entries;
+    for (int n = 1;; ++n) {
+      std::string value = Data::Query(path, "File" + std::to_string(n));
+      if (value.empty()) return entries;
+      entries.push_back(value);
+    }
+  }
+
+  TempTree tree;
+  FakeWindow window;
+  FakeFetcher fetcher;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,28 @@
+// The scan's page fetcher on the transfer layer, with its bounds read from the
+// environment.
+#pragma once
+
+#include "mainwindow/page_fetcher.h"
+#include "mainwindow/transfer/fetch_options.h"
+#include "mainwindow/transfer/fetcher.h"
+
+namespace Window {
+
+// The transfer bounds, with the time-outs that ZEL_HTTP_CONNECT_TIMEOUT and
+// ZEL_HTTP_TIMEOUT set (whole seconds) in place of the defaults.
+transfer::FetchOptions FetchOptionsFromEnvironment();
+
+class TransferPageFetcher : public PageFetcher {
+ public:
+  explicit TransferPageFetcher(const transfer::FetchOptions& options) : fetcher_(options) {}
+  void Start(FetchId id, const std::string& url, const std::string& destinationHostPath) override {
+    fetcher_.Start(id, url, destinationHostPath);
+  }
+  std::vector<FetchResult> Poll(int waitMillis) override { return fetcher_.Poll(waitMillis); }
+  void CancelAll() override { fetcher_.CancelAll(); }
+
+ private:
+  transfer::Fetcher fetcher_;
+};
+
+}  // namespace Window

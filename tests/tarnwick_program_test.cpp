@@ -1,0 +1,294 @@
+// The tarnwick program from the outside: `tarnwick add` and `tarnwick scan` run as
+// processes of their own against HTTP servers on 127.0.0.1, with a drive C: of their
+// own; the test reads the files they leave.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mainwindow/transfer/test_servers.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using transfer_testing::HttpServer;
+using transfer_testing::RawServer;
+
+// The time-out a scan gets here, in seconds (ZEL_HTTP_TIMEOUT).
+constexpr int kStallSeconds = 1;
+
+std::string TarnwickPath() {
+  const char* build = std::getenv("TARNWICK_BUILD_DIR");
+  return std::string(build ? build : ".") + "/mainwindow/tarnwick";
+}
+
+// Every byte value, line ends and a NUL among them.
+std::string BinaryPage() {
+  std::string page = "<html>\r\n";
+  for (int value = 0; value < 256; ++value) page += static_cast<char>(value);
+  return page + "\r\n</html>\n";
+}
+
+std::string ReadFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  double seconds = 0;
+};
+
+class TarnwickProgramTest : public ::testing::Test {
+ protected:
+  TarnwickProgramTest() {
+    server_.server().Get(R"(/page/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+      Count(req.path);
+      res.set_content(PageBody(std::stoi(req.matches[1])), "text/html");
+    });
+    server_.server().Get("/binary", [this](const httplib::Request& req, httplib::Response& res) {
+      Count(req.path);
+      res.set_content(BinaryPage(), "application/octet-stream");
+    });
+    server_.server().Get(R"(/status/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+      Count(req.path);
+      res.status = std::stoi(req.matches[1]);
+      res.set_content("<p>error page</p>", "text/html");
+    });
+    server_.server().Get("/moved", [this](const httplib::Request& req, httplib::Response& res) {
+      Count(req.path);
+      res.set_redirect("/page/9");
+    });
+    server_.server().Get("/to-file", [this](const httplib::Request& req, httplib::Response& res) {
+      Count(req.path);
+      res.set_redirect("file:///etc/passwd");
+    });
+    server_.Run();
+  }
+
+  static std::string PageBody(int n) { return "<html><body>page " + std::to_string(n) + "</body></html>\r\n"; }
+
+  std::string Url(const std::string& path) const { return server_.Url(path); }
+
+  int Requests(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_[path];
+  }
+
+  // Runs tarnwick with the drive of this test; SIGTERM after killAfterMillis when set.
+  ProgramRun Tarnwick(const std::vector<std::string>& args, int killAfterMillis = 0, int stallSeconds = kStallSeconds) {
+    testing_support::ChildSpec spec;
+    spec.argv = {TarnwickPath()};
+    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+    spec.env = {{"ZEL_DRIVE_C", tree_.driveC()},
+                {"ZEL_PROGRAM_DIR", "C:\\Prog"},
+                {"ZEL_HTTP_TIMEOUT", std::to_string(stallSeconds)},
+                {"ZEL_HTTP_CONNECT_TIMEOUT", "2"},
+                {"PATH", "/usr/bin:/bin"}};
+    spec.stdoutPath = tree_.root() + "/stdout";
+    spec.stderrPath = tree_.root() + "/stderr";
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = testing_support::StartChild(spec);
+    if (killAfterMillis > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMillis));
+      ::kill(pid, SIGTERM);
+    }
+    ProgramRun run;
+    run.status = testing_support::WaitChild(pid);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.out = ReadFile(spec.stdoutPath);
+    run.err = ReadFile(spec.stderrPath);
+    return run;
+  }
+
+  std::string Page(int entry) const { return tree_.Read("C:\\Prog\\Web" + std::to_string(entry) + ".html"); }
+  bool PageExists(int entry) const { return tree_.Exists("C:\\Prog\\Web" + std::to_string(entry) + ".html"); }
+  std::string LocalCopies() const { return tree_.Read("C:\\Prog\\Local copies"); }
+  // The STATUS databank, which lies in the program directory here.
+  std::string StatusFile() const { return tree_.Read("C:\\Prog\\STATUS"); }
+
+  testing_support::TempTree tree_;
+
+ private:
+  void Count(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++requests_[path];
+  }
+
+  HttpServer server_;
+  std::mutex mutex_;
+  std::map<std::string, int> requests_;
+};
+
+TEST_F(TarnwickProgramTest, AddThenScanStoresEveryPageByteForByte) {
+  ProgramRun add = Tarnwick({"add", Url("/page/1"), Url("/binary"), Url("/page/3")});
+  ASSERT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(add.out, "3 entries in the address list\n");
+
+  ProgramRun scan = Tarnwick({"scan"});
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  EXPECT_EQ(Page(1), PageBody(1));
+  EXPECT_EQ(Page(2), BinaryPage());
+  EXPECT_EQ(Page(3), PageBody(3));
+  std::vector<std::string> progress = {
+      "[1/3] " + Url("/page/1") + ": stored",
+      "[2/3] " + Url("/binary") + ": stored",
+      "[3/3] " + Url("/page/3") + ": stored",
+      "3 of 3 entries: 3 stored, 0 skipped, 0 failed",
+  };
+  EXPECT_EQ(Lines(scan.err), progress);
+  const std::string list = LocalCopies();
+  for (int entry = 1; entry <= 3; ++entry) {
+    std::string record = "File" + std::to_string(entry) + "=zel:///C:\\Prog\\Web" + std::to_string(entry) + ".html\r\n";
+    EXPECT_NE(list.find(record), std::string::npos) << record;
+  }
+  EXPECT_NE(StatusFile().find("Tarnwick running=No"), std::string::npos);
+  EXPECT_NE(StatusFile().find("Tarnwick ID=ZEL Intelligent HTML page indexer v100\r\n"), std::string::npos);
+}
+
+TEST_F(TarnwickProgramTest, ASecondScanSendsNoRequestForStoredPages) {
+  ASSERT_EQ(Tarnwick({"add", Url("/page/1"), Url("/page/2")}).status, 0);
+  ASSERT_EQ(Tarnwick({"scan"}).status, 0);
+  ProgramRun again = Tarnwick({"scan"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Requests("/page/1"), 1);
+  EXPECT_EQ(Requests("/page/2"), 1);
+  std::vector<std::string> progress = {
+      "[1/2] " + Url("/page/1") + ": skipped",
+      "[2/2] " + Url("/page/2") + ": skipped",
+      "2 of 2 entries: 0 stored, 2 skipped, 0 failed",
+  };
+  EXPECT_EQ(Lines(again.err), progress);
+  EXPECT_EQ(Page(2), PageBody(2));
+}
+
+TEST_F(TarnwickProgramTest, AFailedFetchLeavesAnEmptyRecordedPageThatTheNextScanFetchesAgain) {
+  using namespace transfer_testing;
+  RawServer silent([](int socket, const std::atomic<bool>& stopping) {
+    ReadRequestHead(socket, stopping);
+    while (Pause(50, stopping)) {
+    }
+  });
+  RawServer resetting([](int socket, const std::atomic<bool>& stopping) {
+    ReadRequestHead(socket, stopping);
+    SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(5000, 'r'));
+    Pause(100, stopping);
+    ResetOnClose(socket);
+  });
+  const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  struct Case {
+    const char* what;
+    std::string url;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"not found", Url("/status/404"), "HTTP 404"},
+      {"server error", Url("/status/500"), "HTTP 500"},
+      {"reset mid-body", resetting.Url("/page"), "connection reset"},
+      {"redirect to a file address", Url("/to-file"), "refused scheme file"},
+      {"never answers", silent.Url("/page"), "timed out"},
+      {"refused connection", refused, "connection refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(tree_.Host("C:\\"));
+    std::filesystem::create_directories(tree_.Host("C:\\Prog"));
+    tree_.Write("C:\\Prog\\Web1.html", "<p>an older page, longer than nothing</p>");
+    ASSERT_EQ(Tarnwick({"add", c.url}).status, 0);
+    for (int scan = 1; scan <= 2; ++scan) {
+      SCOPED_TRACE("scan " + std::to_string(scan));
+      ProgramRun run = Tarnwick({"scan"});
+      EXPECT_EQ(run.status, 1) << run.err;
+      std::vector<std::string> progress = {"[1/1] " + c.url + ": failed (" + c.reason + ")",
+                                           "1 of 1 entries: 0 stored, 0 skipped, 1 failed"};
+      EXPECT_EQ(Lines(run.err), progress);
+      EXPECT_TRUE(PageExists(1));
+      EXPECT_EQ(Page(1), "");  // never the error page, never the older page
+      // Recorded at every scan, as a fetched page is: the empty file marks it for the next.
+      std::string records;
+      for (int n = 1; n <= scan; ++n) records += "File" + std::to_string(n) + "=zel:///C:\\Prog\\Web1.html\r\n";
+      EXPECT_NE(LocalCopies().find(records), std::string::npos) << LocalCopies();
+      EXPECT_LT(run.seconds, 10 * kStallSeconds) << "a fetch outlived its time-out";
+    }
+  }
+}
+
+TEST_F(TarnwickProgramTest, ARedirectToAnotherPathStoresThePageItLeadsTo) {
+  ASSERT_EQ(Tarnwick({"add", Url("/moved")}).status, 0);
+  ProgramRun scan = Tarnwick({"scan"});
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  EXPECT_EQ(Page(1), PageBody(9));
+  EXPECT_EQ(Requests("/moved"), 1);
+  EXPECT_EQ(Requests("/page/9"), 1);
+}
+
+TEST_F(TarnwickProgramTest, AddStoresResourceAddressesAndCountsTheWholeList) {
+  ASSERT_EQ(Tarnwick({"add", Url("/page/1") + "," + Url("/page/2")}).status, 0);
+  ProgramRun add = Tarnwick({"add", "page.html"});
+  EXPECT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(add.out, "3 entries in the address list\n");
+  std::string list = tree_.Read("C:\\Prog\\URL list");
+  EXPECT_NE(list.find("File3=zel:///C:\\Prog\\page.html\r\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("Number of entries=3\r\n"), std::string::npos) << list;
+  // A scan takes the resource address as its address, and no HTTP client fetches it.
+  ProgramRun scan = Tarnwick({"scan"});
+  EXPECT_EQ(scan.status, 1);
+  EXPECT_EQ(Lines(scan.err).at(2).rfind("[3/3] zel:///C:\\Prog\\page.html: failed (", 0), 0u) << scan.err;
+}
+
+TEST_F(TarnwickProgramTest, ATerminatedScanUnregistersTheProgram) {
+  using namespace transfer_testing;
+  RawServer silent([](int socket, const std::atomic<bool>& stopping) {
+    ReadRequestHead(socket, stopping);
+    while (Pause(50, stopping)) {
+    }
+  });
+  ASSERT_EQ(Tarnwick({"add", silent.Url("/a"), Url("/page/2")}).status, 0);
+  // The fetch would wait 30 seconds for the silent server; the signal comes first.
+  ProgramRun scan = Tarnwick({"scan"}, 500, 30);
+  EXPECT_EQ(scan.status, 130) << scan.err;
+  EXPECT_NE(StatusFile().find("Tarnwick running=No"), std::string::npos);
+  EXPECT_FALSE(PageExists(2));
+  EXPECT_EQ(Requests("/page/2"), 0);
+}
+
+TEST_F(TarnwickProgramTest, WrongCommandsGetTheUsageAndStatus2) {
+  const std::vector<std::vector<std::string>> wrong = {{"sacn"}, {"--bogus"}, {"add"}, {"scan", "--jobs", "0"}};
+  for (const auto& args : wrong) {
+    ProgramRun run = Tarnwick(args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_NE(run.err.find("usage: tarnwick"), std::string::npos) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+  }
+  ProgramRun help = Tarnwick({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: tarnwick", 0), 0u);
+  ProgramRun version = Tarnwick({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("tarnwick ", 0), 0u);
+}
+
+}  // namespace
