@@ -48,6 +48,7 @@ ModuleRows FileRows() {
               {"AllocateInterfaceSwap", {{"PATH", kText}},
                [](const Args& a) -> Result { return File::AllocateInterfaceSwap(a.Text(0)); }},
           },
+      .switches = {},
   };
 }
 
