@@ -28,20 +28,7 @@ class DataTest : public ::testing::Test {
   }
 
   // The messages of the IO log lines, without their time stamps and line ends.
-  std::vector<std::string> IoLog() const {
-    std::vector<std::string> messages;
-    std::string log = tree.Read("C:\\Prog\\Database_IO.log");
-    size_t start = 0;
-    while (start < log.size()) {
-      size_t end = log.find("\r\n", start);
-      if (end == std::string::npos) end = log.size();
-      std::string line = log.substr(start, end - start);
-      size_t bar = line.find("| ");
-      messages.push_back(bar == std::string::npos ? line : line.substr(bar + 2));
-      start = end + 2;
-    }
-    return messages;
-  }
+  std::vector<std::string> IoLog() const { return tree.LogMessages("C:\\Prog\\Database_IO.log"); }
 
   // Turns the IO log on, starting from an empty log.
   void StartIoLog() { Data::ClearIoLog(false); }

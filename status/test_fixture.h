@@ -65,20 +65,7 @@ class StatusTest : public ::testing::Test {
   std::string StatusFile() const { return tree.Read(kStatusDatabank); }
 
   // The messages of the STATUS log lines, without time stamps and line ends.
-  std::vector<std::string> StatusLog() const {
-    std::vector<std::string> messages;
-    std::string log = tree.Read("C:\\Prog\\STATUS.log");
-    size_t start = 0;
-    while (start < log.size()) {
-      size_t end = log.find("\r\n", start);
-      if (end == std::string::npos) end = log.size();
-      std::string line = log.substr(start, end - start);
-      size_t bar = line.find("| ");
-      messages.push_back(bar == std::string::npos ? line : line.substr(bar + 2));
-      start = end + 2;
-    }
-    return messages;
-  }
+  std::vector<std::string> StatusLog() const { return tree.LogMessages("C:\\Prog\\STATUS.log"); }
 
   // How many STATUS log lines carry exactly this message.
   size_t LogCount(const std::string& message) const {

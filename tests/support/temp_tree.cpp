@@ -42,6 +42,21 @@ std::string TempTree::Read(const std::string& winPath) const {
   return out.str();
 }
 
+std::vector<std::string> TempTree::LogMessages(const std::string& logWinPath) const {
+  std::vector<std::string> messages;
+  std::string log = Read(logWinPath);
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find("\r\n", start);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(start, end - start);
+    size_t bar = line.find("| ");
+    messages.push_back(bar == std::string::npos ? line : line.substr(bar + 2));
+    start = end + 2;
+  }
+  return messages;
+}
+
 void TempTree::Write(const std::string& winPath, const std::string& bytes) const {
   fs::create_directories(fs::path(Host(winPath)).parent_path());
   std::ofstream(Host(winPath), std::ios::binary) << bytes;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/fake_host.h"
 
@@ -19,6 +20,8 @@ class TempTree {
   // Host path of a Windows-form path on drive C: ("C:\Prog\x" -> <root>/drive_c/Prog/x).
   std::string Host(const std::string& winPath) const;
   std::string Read(const std::string& winPath) const;  // whole file, empty when missing
+  // The messages of a log's lines, without their time stamps and line ends.
+  std::vector<std::string> LogMessages(const std::string& logWinPath) const;
   void Write(const std::string& winPath, const std::string& bytes) const;
   bool Exists(const std::string& winPath) const;
 
