@@ -283,7 +283,8 @@ TEST_F(FetcherTest, ServersThatMisbehaveEndTheFetchWithinItsBounds) {
       {"answers with garbage",
        [](int socket, const std::atomic<bool>& stopping) {
          ReadRequestHead(socket, stopping);
-         SendAll(socket, std::string("\x16\x03\x01garbage\0\r\n\r\nmore garbage", 30));
+         static const char kGarbage[] = "\x16\x03\x01garbage\0\r\n\r\nmore garbage";
+         SendAll(socket, std::string(kGarbage, sizeof kGarbage - 1));
        },
        "not an HTTP reply"},
   };
