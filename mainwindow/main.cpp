@@ -10,6 +10,7 @@
 
 #include "mainwindow/cli/command_line.h"
 #include "mainwindow/cli/scan_command.h"
+#include "mainwindow/qt/close_on_signals.h"
 #include "mainwindow/qt/main_window.h"
 #include "mainwindow/transfer_page_fetcher.h"
 #include "platform/host.h"
@@ -36,6 +37,7 @@ int RunWindow(int argc, char** argv) {
   QApplication application(argc, argv);
   Window::TransferPageFetcher fetcher(Window::FetchOptionsFromEnvironment());
   Window::MainWindow window(fetcher);
+  Window::CloseOnSignals closeOnSignals(window);
   window.Load();
   window.show();
   return QApplication::exec();

@@ -2,6 +2,8 @@
 // logic while real transfers and window events run side by side.
 #include "mainwindow/qt/main_window.h"
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <thread>
 
+#include "mainwindow/qt/close_on_signals.h"
 #include "mainwindow/test_fixture.h"
 #include "mainwindow/transfer/test_servers.h"
 #include "mainwindow/transfer_page_fetcher.h"
@@ -148,6 +151,24 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringAScanUnregistersTheProgramAndEndsIt
   EXPECT_EQ(fetcher.cancelled, 1);
   EXPECT_EQ(fetcher.requests, std::vector<std::string>{"http://h/1"});
   EXPECT_FALSE(tree.Exists("C:\\Prog\\Web1.html"));
+}
+
+TEST_F(MainWindowTest, AStopSignalClosesTheWindowAsTheUserWould) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ResetModules();
+    programEnds = 0;
+    auto window = NewWindow(fetcher);
+    Window::CloseOnSignals closeOnSignals(*window);
+    window->Load();
+    window->show();
+    EXPECT_EQ(StatusValue("Tarnwick running"), "Yes");
+    ::raise(signal);
+    QTest::qWait(50);
+    EXPECT_EQ(StatusValue("Tarnwick running"), "No");
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_FALSE(window->isVisible());
+  }
 }
 
 TEST_F(MainWindowTest, TheWindowStateSavedWhenMinimisedIsRestoredAtTheNextStart) {
