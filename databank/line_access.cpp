@@ -105,24 +105,12 @@ LineSearch ReadUpToLine(platform::File& file, int32_t n) {
 
 std::string FindEntry(std::string databank, std::string text) {
   std::string upperText = platform::AsciiUpper(TrimBlanks(text));
-  std::string found;
-  platform::File file = detail::OpenForReading(ResolveDatabankPath(databank));
-  int channel = file.ok() ? file.channel() : 0;
-  if (file.ok()) {
-    detail::LineReader reader(file);
-    std::string_view line;
-    int64_t position = 0;
-    while (reader.Next(line, position)) {
-      if (line.find('=') != std::string_view::npos &&
-          detail::ContainsIgnoringCase(detail::ValueView(line), upperText)) {
-        found = detail::KeyView(line);
-      }
-    }
-  }
-  file.Close();
-  detail::IoLog("Database " + databank + " serial " + std::to_string(channel) + " FindEntry [" + text +
-                "] ==>> [" + found + "]");
-  return found;
+  detail::LastMatch match = detail::LastMatchingKey(
+      ResolveDatabankPath(databank),
+      [&](std::string_view, std::string_view value) { return detail::ContainsIgnoringCase(value, upperText); });
+  detail::IoLog("Database " + databank + " serial " + std::to_string(match.channel) + " FindEntry [" + text +
+                "] ==>> [" + match.key + "]");
+  return match.key;
 }
 
 int32_t NumberOfLines(std::string databank) {

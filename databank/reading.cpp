@@ -33,4 +33,21 @@ std::optional<std::string> FirstValueOf(const std::string& path, const std::stri
   return std::nullopt;
 }
 
+LastMatch LastMatchingKey(const std::string& path,
+                          const std::function<bool(std::string_view key, std::string_view value)>& matches) {
+  LastMatch match;
+  platform::File file = OpenForReading(path);
+  if (!file.ok()) return match;
+  match.channel = file.channel();
+  LineReader reader(file);
+  std::string_view line;
+  int64_t position = 0;
+  while (reader.Next(line, position)) {
+    if (line.find('=') == std::string_view::npos) continue;
+    std::string_view key = KeyView(line);
+    if (matches(key, ValueView(line))) match.key = key;
+  }
+  return match;
+}
+
 }  // namespace Data::detail

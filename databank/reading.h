@@ -1,6 +1,7 @@
 // Helpers of the operations that read a databank file from the top, line by line.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,15 @@ namespace Data::detail {
 // The databank file at a resolved path, open for reading on a channel; not ok when no
 // file stands there (hidden files count as missing) or it cannot be opened.
 platform::File OpenForReading(const std::string& path);
+
+// The key of the last entry line (a line holding "=") for which matches(key, value)
+// holds, both trimmed; the channel the file was read on, 0 when it could not be.
+struct LastMatch {
+  std::string key;
+  int channel = 0;
+};
+LastMatch LastMatchingKey(const std::string& path,
+                          const std::function<bool(std::string_view key, std::string_view value)>& matches);
 
 // Whether text holds upperNeedle (already upper-cased) anywhere, ignoring ASCII case.
 bool ContainsIgnoringCase(std::string_view text, std::string_view upperNeedle);

@@ -43,26 +43,13 @@ int32_t LeadingNumber(std::string_view text) {
 std::string FindSerial(std::string databank, std::string name, std::string value) {
   std::string upperName = platform::AsciiUpper(TrimBlanks(name));
   std::string upperValue = platform::AsciiUpper(TrimBlanks(value));
-  std::string found;
-  platform::File file = detail::OpenForReading(ResolveDatabankPath(databank));
-  int channel = file.ok() ? file.channel() : 0;
-  if (file.ok()) {
-    detail::LineReader reader(file);
-    std::string_view line;
-    int64_t position = 0;
-    while (reader.Next(line, position)) {
-      if (line.find('=') == std::string_view::npos) continue;
-      std::string_view key = detail::KeyView(line);
-      if (platform::EqualsIgnoringCase(detail::ValueView(line), upperValue) &&
-          detail::ContainsIgnoringCase(key, upperName)) {
-        found = key;
-      }
-    }
-  }
-  file.Close();
-  detail::IoLog("Database " + databank + " serial " + std::to_string(channel) + " FindSerial ==>> [" +
-                found + "]");
-  return found;
+  detail::LastMatch match = detail::LastMatchingKey(
+      ResolveDatabankPath(databank), [&](std::string_view key, std::string_view lineValue) {
+        return platform::EqualsIgnoringCase(lineValue, upperValue) && detail::ContainsIgnoringCase(key, upperName);
+      });
+  detail::IoLog("Database " + databank + " serial " + std::to_string(match.channel) + " FindSerial ==>> [" +
+                match.key + "]");
+  return match.key;
 }
 
 int32_t SerialExists(std::string databank, std::string name, std::string value) {
