@@ -81,5 +81,25 @@ bool LineReader::NextAfterRefill(std::string_view& line, int64_t& position) {
   return true;
 }
 
+bool LineReader::NextLines(std::string_view& block, int64_t& position) {
+  for (;;) {
+    const char* from = buffer_.get() + start_;
+    const void* lastNewline = start_ < end_ ? ::memrchr(from, '\n', end_ - start_) : nullptr;
+    size_t stop = lastNewline != nullptr ? static_cast<size_t>(static_cast<const char*>(lastNewline) - buffer_.get()) + 1
+                                         : 0;
+    if (lastNewline == nullptr && eof_) stop = end_;  // the last line, without its line end
+    if (stop > start_) {
+      block = std::string_view(from, stop - start_);
+      position = bufferOffset_ + static_cast<int64_t>(start_);
+      start_ = stop;
+      return true;
+    }
+    if (!Refill()) {
+      if (start_ >= end_ || failed_) return false;
+      eof_ = true;
+    }
+  }
+}
+
 }  // namespace detail
 }  // namespace Data

@@ -69,6 +69,11 @@ class LineReader {
   bool Next(std::string_view& line, int64_t& position) {
     return NextInBuffer(line, position) || NextAfterRefill(line, position);
   }
+  // The next block of whole lines, line ends included (the last line of the file may
+  // lack its line end); false at the end of the file or on a failed read. position is
+  // the byte offset of the block's first character. Valid until the next call; not
+  // to be mixed with Next.
+  bool NextLines(std::string_view& block, int64_t& position);
   bool failed() const { return failed_; }
 
  private:
@@ -125,6 +130,14 @@ class LineReader {
   bool eof_ = false;
   bool failed_ = false;
 };
+
+// The line that starts at offset start of text, without its line end.
+inline std::string_view LineAt(std::string_view text, size_t start) {
+  size_t end = text.find('\n', start);
+  if (end == std::string_view::npos) return text.substr(start);
+  if (end > start && text[end - 1] == '\r') --end;
+  return text.substr(start, end - start);
+}
 
 // Calls visit(line, position) for each line of bytes held in memory.
 template <typename Visit>

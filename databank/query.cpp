@@ -1,4 +1,5 @@
 #include "databank/data.h"
+#include "databank/key_search.h"
 #include "databank/lines.h"
 #include "databank/state.h"
 #include "platform/files.h"
@@ -22,16 +23,16 @@ FileAnswer ReadKey(const std::string& hostPath, int64_t size, const std::string&
   platform::File file = platform::File::OpenHost(hostPath, platform::OpenMode::kRead);
   if (!file.ok()) return answer;
   answer.channel = file.channel();
-  detail::KeyMatcher matcher(key);
+  const detail::KeySearch search(key);
   detail::LineReader reader(file, size);
-  std::string_view line;
+  std::string_view block;
   int64_t position = 0;
-  while (reader.Next(line, position)) {
-    if (matcher.Matches(line)) {
-      answer.found = true;
-      answer.value = detail::ValueView(line);
-      break;
-    }
+  while (reader.NextLines(block, position)) {
+    size_t start = search.FirstLineOfKey(block);
+    if (start == std::string_view::npos) continue;
+    answer.found = true;
+    answer.value = detail::ValueView(detail::LineAt(block, start));
+    break;
   }
   return answer;
 }
