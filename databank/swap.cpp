@@ -68,10 +68,10 @@ std::string RecoveryPath(const std::string& swapHostPath) {
 // never simply destroyed: it becomes the databank again when that is missing, and is
 // moved aside otherwise. Files of other users, or not regular files, are only removed.
 bool RecoverStaleSwap(const std::string& swapHostPath, const std::string& databank) {
-  struct stat st {};
-  if (::lstat(swapHostPath.c_str(), &st) != 0) return true;
-  bool ours = S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-  if (!ours || st.st_size == 0) return platform::RemoveHost(swapHostPath);
+  auto swap = platform::StatHost(swapHostPath, /*followLinks=*/false);
+  if (!swap) return true;
+  bool ours = S_ISREG(swap->mode) && swap->owner == ::geteuid();
+  if (!ours || swap->size == 0) return platform::RemoveHost(swapHostPath);
   std::string path = ResolveDatabankPath(databank);
   if (!path.empty() && !platform::FileExists(path)) {
     if (auto target = platform::HostPath(path); target && platform::RenameHost(swapHostPath, *target)) {

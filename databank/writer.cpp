@@ -2,6 +2,7 @@
 
 #include "databank/lines.h"
 #include "databank/swap.h"
+#include "platform/fault_injection.h"
 #include "platform/locked_file.h"
 #include "platform/resolve.h"
 
@@ -38,6 +39,7 @@ RewriteResult RewriteDatabank(const std::string& databank, const std::string& pa
   AwaitSwapOfMissingDatabank(databank, path);
   auto claim = SwapClaim::Claim(databank);
   if (!claim) return result;
+  platform::CrashPoint("rewrite.swap-claimed");
   auto locked = LockedDatabank::Open(path, false);
   if (!locked) {
     // No file: only a line to add makes one.
@@ -50,6 +52,7 @@ RewriteResult RewriteDatabank(const std::string& databank, const std::string& pa
   platform::Channel swap = platform::Channel::Take();
   result.newFileChannel = newFile.number();
   result.swapChannel = swap.number();
+  platform::CrashPoint("rewrite.databank-locked");
   std::string old;
   if (!locked->file().ReadAll(old)) return result;
   std::string content;
@@ -66,6 +69,7 @@ RewriteResult RewriteDatabank(const std::string& databank, const std::string& pa
     content += "\r\n";
   }
   result.done = platform::ReplaceContent(locked->file(), content);
+  if (result.done) platform::CrashPoint("rewrite.replaced");
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include "logfiles/file.h"
 #include "logfiles/random.h"
 #include "logfiles/state.h"
+#include "platform/fault_injection.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/locked_file.h"
@@ -88,11 +89,13 @@ void DeleteTopEntry(std::string name) {
   if (!info || info->size == 0) return;
   SwapClaim swap(AllocateInterfaceSwap(path));
   if (!swap.ok()) return;
+  platform::CrashPoint("queue.swap-claimed");
   platform::File queue = platform::OpenLockedHost(info->hostPath, platform::OpenMode::kRead);
   std::string content;
   if (!queue.ok() || !queue.ReadAll(content) || content.empty()) return;
   platform::Channel rebuilt = platform::Channel::Take();
   if (!platform::ReplaceContent(queue, detail::EntriesAfterTop(content))) return;
+  platform::CrashPoint("queue.replaced");
   queue.Close();
   int swapChannel = swap.channel();
   swap.Release();

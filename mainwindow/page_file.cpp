@@ -1,5 +1,6 @@
 #include "mainwindow/page_file.h"
 
+#include "platform/fault_injection.h"
 #include "platform/files.h"
 
 namespace Window {
@@ -10,7 +11,11 @@ int64_t PageLength(const std::string& winPath) {
 }
 
 bool PlacePage(const std::string& temporaryHostPath, const std::string& pageHostPath) {
-  if (platform::RenameHost(temporaryHostPath, pageHostPath)) return true;
+  platform::CrashPoint("page.before-rename");
+  if (platform::RenameHost(temporaryHostPath, pageHostPath)) {
+    platform::CrashPoint("page.after-rename");
+    return true;
+  }
   platform::RemoveHost(temporaryHostPath);
   return false;
 }
@@ -20,6 +25,7 @@ bool PlaceEmptyPage(const std::string& pageHostPath) {
   platform::File empty = platform::File::OpenHost(temporary, platform::OpenMode::kCreateNew, false);
   if (!empty.ok()) return false;
   empty.Close();
+  platform::CrashPoint("page.empty-created");
   return PlacePage(temporary, pageHostPath);
 }
 

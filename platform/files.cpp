@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/fault_injection.h"
 #include "platform/resolve.h"
 
 namespace platform {
@@ -29,6 +30,7 @@ FileInfo InfoOf(const struct stat& st, const std::string& hostPath) {
   info.device = st.st_dev;
   info.inode = st.st_ino;
   info.mode = st.st_mode;
+  info.owner = st.st_uid;
   info.hostPath = hostPath;
   return info;
 }
@@ -48,6 +50,7 @@ int FlagsOf(OpenMode mode) {
 }  // namespace
 
 std::optional<FileInfo> StatFile(std::string_view winPath) {
+  if (InjectedFault(FileOperation::kStat)) return std::nullopt;
   struct stat st {};
   bool exists = false;
   auto hostPath = HostPath(winPath, st, exists);
@@ -116,6 +119,7 @@ File File::Open(std::string_view winPath, OpenMode mode, bool withChannel) {
 
 File File::OpenHost(const std::string& hostPath, OpenMode mode, bool withChannel) {
   File file;
+  if (InjectedFault(FileOperation::kOpen)) return file;
   int fd;
   do {
     fd = ::open(hostPath.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666);
@@ -129,7 +133,7 @@ File File::OpenHost(const std::string& hostPath, OpenMode mode, bool withChannel
 
 bool File::ReadAll(std::string& out) {
   out.clear();
-  if (fd_ < 0) return false;
+  if (fd_ < 0 || InjectedFault(FileOperation::kRead)) return false;
   struct stat st {};
   if (::fstat(fd_, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   char buffer[1 << 16];
@@ -143,7 +147,7 @@ bool File::ReadAll(std::string& out) {
 }
 
 bool File::Write(std::string_view bytes) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0 || InjectedFault(FileOperation::kWrite)) return false;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -155,6 +159,10 @@ bool File::Write(std::string_view bytes) {
 
 bool File::ReadAt(int64_t position, size_t count, std::string& out) {
   out.assign(count, '\0');
+  if (InjectedFault(FileOperation::kRead)) {
+    out.clear();
+    return false;
+  }
   size_t done = 0;
   while (fd_ >= 0 && done < count) {
     ssize_t n = ::pread(fd_, out.data() + done, count - done, static_cast<off_t>(position + done));
@@ -167,6 +175,7 @@ bool File::ReadAt(int64_t position, size_t count, std::string& out) {
 }
 
 int64_t File::ReadSome(int64_t position, char* dest, size_t count) {
+  if (InjectedFault(FileOperation::kRead)) return -1;
   for (;;) {
     ssize_t n = fd_ < 0 ? -1 : ::pread(fd_, dest, count, static_cast<off_t>(position));
     if (n < 0 && errno == EINTR) continue;
@@ -175,6 +184,7 @@ int64_t File::ReadSome(int64_t position, char* dest, size_t count) {
 }
 
 bool File::WriteAt(int64_t position, std::string_view bytes) {
+  if (InjectedFault(FileOperation::kWrite)) return false;
   size_t done = 0;
   while (fd_ >= 0 && done < bytes.size()) {
     ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
@@ -186,16 +196,16 @@ bool File::WriteAt(int64_t position, std::string_view bytes) {
   return fd_ >= 0;
 }
 
-bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool File::Sync() { return fd_ >= 0 && !InjectedFault(FileOperation::kSync) && ::fsync(fd_) == 0; }
 
 std::optional<FileInfo> File::Info() const {
   struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+  if (fd_ < 0 || InjectedFault(FileOperation::kInfo) || ::fstat(fd_, &st) != 0) return std::nullopt;
   return InfoOf(st, hostPath_);
 }
 
 bool File::LockExclusive() {
-  if (fd_ < 0) return false;
+  if (fd_ < 0 || InjectedFault(FileOperation::kLock)) return false;
   int rc;
   do {
     rc = ::flock(fd_, LOCK_EX);
@@ -203,9 +213,13 @@ bool File::LockExclusive() {
   return rc == 0;
 }
 
-bool File::TryLockExclusive() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+bool File::TryLockExclusive() {
+  return fd_ >= 0 && !InjectedFault(FileOperation::kLock) && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+}
 
-bool File::TryLockShared() { return fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) == 0; }
+bool File::TryLockShared() {
+  return fd_ >= 0 && !InjectedFault(FileOperation::kLock) && ::flock(fd_, LOCK_SH | LOCK_NB) == 0;
+}
 
 void File::Close() {
   if (fd_ >= 0) ::close(fd_);
@@ -228,13 +242,28 @@ void StartFreshLog(const std::string& logWinPath, bool keepBackup) {
   }
 }
 
-bool RenameHost(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+std::optional<FileInfo> StatHost(const std::string& hostPath, bool followLinks) {
+  if (InjectedFault(FileOperation::kStat)) return std::nullopt;
+  struct stat st {};
+  int rc = followLinks ? ::stat(hostPath.c_str(), &st) : ::lstat(hostPath.c_str(), &st);
+  if (rc != 0) return std::nullopt;
+  return InfoOf(st, hostPath);
 }
 
-bool RemoveHost(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
+bool SetPermissionsHost(const std::string& hostPath, uint32_t permissions) {
+  return !InjectedFault(FileOperation::kPermissions) && ::chmod(hostPath.c_str(), permissions) == 0;
+}
+
+bool RenameHost(const std::string& from, const std::string& to) {
+  return !InjectedFault(FileOperation::kRename) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RemoveHost(const std::string& hostPath) {
+  return !InjectedFault(FileOperation::kRemove) && ::unlink(hostPath.c_str()) == 0;
+}
 
 void SyncDirectoryOf(const std::string& hostPath) {
+  if (InjectedFault(FileOperation::kSync)) return;
   int fd = ::open(HostDirectoryOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);

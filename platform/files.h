@@ -18,6 +18,7 @@ struct FileInfo {
   uint64_t device = 0;
   uint64_t inode = 0;
   uint32_t mode = 0;
+  uint32_t owner = 0;
   std::string hostPath;
 };
 
@@ -104,6 +105,9 @@ bool AppendToFile(std::string_view winPath, std::string_view bytes);
 void StartFreshLog(const std::string& logWinPath, bool keepBackup);
 
 // Host-level helpers for the write protocols.
+// What stands at a host path, of any kind; a symbolic link itself unless followLinks.
+std::optional<FileInfo> StatHost(const std::string& hostPath, bool followLinks = true);
+bool SetPermissionsHost(const std::string& hostPath, uint32_t permissions);
 bool RenameHost(const std::string& from, const std::string& to);
 bool RemoveHost(const std::string& hostPath);
 void SyncDirectoryOf(const std::string& hostPath);

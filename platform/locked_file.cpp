@@ -1,6 +1,6 @@
 #include "platform/locked_file.h"
 
-#include <sys/stat.h>
+#include "platform/fault_injection.h"
 
 namespace platform {
 
@@ -11,8 +11,8 @@ namespace {
 constexpr int kOpenAttempts = 100;
 
 bool PathNamesFile(const std::string& hostPath, const FileInfo& file) {
-  struct stat st {};
-  return ::stat(hostPath.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode;
+  auto named = StatHost(hostPath);
+  return named && named->device == file.device && named->inode == file.inode;
 }
 
 }  // namespace
@@ -31,15 +31,21 @@ bool ReplaceContent(const File& current, std::string_view content) {
   const std::string& target = current.hostPath();
   std::string temporary = HiddenSiblingPath(target, "new");
   File out = File::OpenHost(temporary, OpenMode::kCreateNew, false);
-  bool written = out.ok() && out.Write(content) && out.Sync();
+  if (!out.ok()) return false;
+  CrashPoint("replace.temporary-created");
+  bool written = out.Write(content);
+  CrashPoint("replace.temporary-written");
+  written = written && out.Sync();
+  CrashPoint("replace.temporary-synced");
   if (written) {
-    if (auto info = current.Info()) ::chmod(temporary.c_str(), info->mode & 07777);
+    if (auto info = current.Info()) SetPermissionsHost(temporary, info->mode & 07777);
   }
   out.Close();
   if (!written || !RenameHost(temporary, target)) {
     RemoveHost(temporary);
     return false;
   }
+  CrashPoint("replace.after-rename");
   SyncDirectoryOf(target);
   return true;
 }
