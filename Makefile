@@ -18,13 +18,15 @@ configure: deps
 deps:
 	scripts/install-deps
 
-# Runs every benchmark program that bench/ builds.
+# Runs every benchmark program that bench/ builds; a missed goal fails the target
+# once all of them have run, so one miss hides no other figures.
 bench: build
-	@set -e; found=0; \
+	@found=0; failed=0; \
 	for program in $(BUILD_DIR)/bench/*; do \
-	  if [ -f "$$program" ] && [ -x "$$program" ]; then found=1; echo "== $$program"; "$$program"; fi; \
+	  if [ -f "$$program" ] && [ -x "$$program" ]; then found=1; echo "== $$program"; "$$program" || failed=1; fi; \
 	done; \
-	if [ "$$found" = 0 ]; then echo "no benchmark programs in $(BUILD_DIR)/bench" >&2; exit 1; fi
+	if [ "$$found" = 0 ]; then echo "no benchmark programs in $(BUILD_DIR)/bench" >&2; exit 1; fi; \
+	exit $$failed
 
 # Serves the bundled sample site on 127.0.0.1 and indexes it with tarnwick, in a drive
 # of its own under $(BUILD_DIR)/demo-run.

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -37,7 +38,45 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians;
 };
 
+// "0.25x" but "1.0x": as many decimals as the goal has, at least one.
+std::string GoalRatioText(double atMost) {
+  char text[32];
+  std::snprintf(text, sizeof text, atMost * 10 == static_cast<int>(atMost * 10) ? "%.1fx" : "%.2fx", atMost);
+  return text;
+}
+
+size_t WidestOf(const std::vector<GoalFigure>& goals, std::string (*part)(const GoalFigure&)) {
+  size_t widest = 0;
+  for (const GoalFigure& goal : goals) widest = std::max(widest, part(goal).size());
+  return widest;
+}
+
+std::string FiguresOf(const GoalFigure& goal) {
+  return goal.ratio ? goal.numerator + " / " + goal.denominator : goal.problem;
+}
+
 }  // namespace
+
+int PrintGoalTable(const std::vector<GoalFigure>& goals) {
+  const int whatWidth = static_cast<int>(WidestOf(goals, [](const GoalFigure& goal) { return goal.what; }));
+  const int figuresWidth = static_cast<int>(WidestOf(goals, FiguresOf));
+  int status = 0;
+  for (const GoalFigure& goal : goals) {
+    const std::string figures = FiguresOf(goal);
+    const std::string bound = "(goal: at most " + GoalRatioText(goal.atMost) + ")";
+    if (!goal.ratio) {
+      status = 1;
+      std::printf("%-*s: %-*s = %6s %s NOT MEASURED\n", whatWidth, goal.what.c_str(), figuresWidth, figures.c_str(),
+                  "?", bound.c_str());
+      continue;
+    }
+    const bool met = *goal.ratio <= goal.atMost;
+    if (!met) status = 1;
+    std::printf("%-*s: %-*s = %5.2fx %s %s\n", whatWidth, goal.what.c_str(), figuresWidth, figures.c_str(),
+                *goal.ratio, bound.c_str(), met ? "met" : "MISSED");
+  }
+  return status;
+}
 
 int RunAndReportRatios(int argc, char** argv, const std::vector<RatioGoal>& goals) {
   benchmark::Initialize(&argc, argv);

@@ -1,0 +1,227 @@
+// How a whole `tarnwick scan` compares with wget and curl fetching the same pages from
+// the same loopback server, one program after the other on this machine, each from a
+// clean folder: the times of first and second scans, how the time per entry grows with
+// the list, and how peak memory grows with the page size.
+//
+// SCAN_COMPARE_SCALE (default 1) scales the page counts for a quick run,
+// SCAN_COMPARE_GOALS ("1,3") picks goals, SCAN_COMPARE_TIME_LIMIT (seconds, default
+// 300) bounds every program run.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/page_server.h"
+#include "bench/ratio_report.h"
+#include "bench/scan_tools.h"
+#include "platform/host.h"
+
+namespace {
+
+using bench_support::GoalFigure;
+using bench_support::Measured;
+using bench_support::ScanTools;
+using bench_support::Site;
+
+constexpr int32_t kPages = 1000;
+constexpr int32_t kManyPages = 10000;
+constexpr int32_t kMemoryPages = 200;
+constexpr int64_t kSmallPage = 10 * 1024;
+constexpr int64_t kLargePage = 5 * 1024 * 1024;
+constexpr int32_t kDelayMillis = 20;
+
+struct Settings {
+  double scale = 1;
+  std::set<int> goals{1, 2, 3, 4, 5};
+  double timeLimitSeconds = 300;
+};
+
+Settings ReadSettings() {
+  Settings settings;
+  const platform::Host& host = platform::host();
+  if (auto scale = host.Var("SCAN_COMPARE_SCALE")) settings.scale = std::atof(scale->c_str());
+  if (auto limit = host.Var("SCAN_COMPARE_TIME_LIMIT")) settings.timeLimitSeconds = std::atof(limit->c_str());
+  if (auto goals = host.Var("SCAN_COMPARE_GOALS")) {
+    settings.goals.clear();
+    std::istringstream list(*goals);
+    for (std::string goal; std::getline(list, goal, ',');) settings.goals.insert(std::atoi(goal.c_str()));
+  }
+  return settings;
+}
+
+int32_t Scaled(int32_t pages, double scale) {
+  return std::max<int32_t>(1, static_cast<int32_t>(std::lround(pages * scale)));
+}
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string Megabytes(long kilobytes) { return Format("%.1f MB", kilobytes / 1024.0); }
+
+// One line per run as it ends, so a long run shows where it is.
+void PrintRun(const Measured& run, const Site& site) {
+  std::printf("  %-16s %-26s %9.2f s  peak %9s  %6lld pages sent  %s\n", run.tool.c_str(),
+              bench_support::SiteText(site).c_str(), run.figures.seconds, Megabytes(run.figures.peakKilobytes).c_str(),
+              static_cast<long long>(run.requests), run.ok() ? "ok" : ("FAILED: " + run.problem).c_str());
+  std::fflush(stdout);
+}
+
+// A goal on two runs' figures; a failed run leaves the goal without a ratio.
+GoalFigure Compare(const std::string& what, const Measured& numerator, const Measured& denominator,
+                   double numeratorFigure, double denominatorFigure, const std::string& numeratorText,
+                   const std::string& denominatorText, double atMost) {
+  GoalFigure goal;
+  goal.what = what;
+  goal.atMost = atMost;
+  if (!numerator.ok() || !denominator.ok()) {
+    const Measured& failed = numerator.ok() ? denominator : numerator;
+    goal.problem = failed.tool + " failed: " + failed.problem;
+    return goal;
+  }
+  goal.numerator = numeratorText;
+  goal.denominator = denominatorText;
+  if (denominatorFigure > 0) goal.ratio = numeratorFigure / denominatorFigure;
+  else goal.problem = denominatorText + " is zero";
+  return goal;
+}
+
+GoalFigure CompareTimes(const std::string& what, const Measured& numerator, const Measured& denominator,
+                        double atMost) {
+  return Compare(what, numerator, denominator, numerator.figures.seconds, denominator.figures.seconds,
+                 numerator.tool + Format(" %.2f s", numerator.figures.seconds),
+                 denominator.tool + Format(" %.2f s", denominator.figures.seconds), atMost);
+}
+
+class Comparison {
+ public:
+  Comparison(ScanTools& tools, const Settings& settings) : tools_(tools), settings_(settings) {}
+
+  std::vector<GoalFigure> Run() {
+    const Site slow{Scaled(kPages, settings_.scale), kSmallPage, kDelayMillis};
+    const Site quick{Scaled(kPages, settings_.scale), kSmallPage, 0};
+    const Site many{Scaled(kManyPages, settings_.scale), kSmallPage, 0};
+    if (Wanted(1)) FirstScanWithDelay(slow);
+    Measured tarnwickQuick;
+    if (Wanted(2) || Wanted(4)) tarnwickQuick = Measure(quick, &ScanTools::TarnwickFirstScan, "tarnwick-quick");
+    if (Wanted(2)) {
+      Measured wget = Measure(quick, &ScanTools::Wget, "wget-quick");
+      goals_.push_back(CompareTimes("2. First scan, " + SiteText(quick), tarnwickQuick, wget, 1.0));
+    }
+    if (Wanted(3) || Wanted(4)) ManyPages(many, quick, tarnwickQuick);
+    if (Wanted(5)) PeakMemory();
+    return goals_;
+  }
+
+ private:
+  bool Wanted(int goal) const { return settings_.goals.count(goal) > 0; }
+  static std::string SiteText(const Site& site) { return bench_support::SiteText(site); }
+  // "10,000 pages"
+  static std::string Pages(const Site& site) { return bench_support::Thousands(site.count) + " pages"; }
+
+  Measured Measure(const Site& site, Measured (ScanTools::*tool)(const std::string&, const Site&),
+                   const std::string& placeName) {
+    const std::string place = tools_.NewPlace(placeName);
+    Measured run = place.empty() ? Measured{"", {}, 0, "no folder for " + placeName} : (tools_.*tool)(place, site);
+    PrintRun(run, site);
+    return run;
+  }
+
+  void FirstScanWithDelay(const Site& site) {
+    Measured tarnwick = Measure(site, &ScanTools::TarnwickFirstScan, "tarnwick-delay");
+    Measured curl = Measure(site, &ScanTools::CurlParallel, "curl-delay");
+    Measured wget = Measure(site, &ScanTools::Wget, "wget-delay");
+    goals_.push_back(CompareTimes("1. First scan, " + SiteText(site), tarnwick, curl, 1.0));
+    goals_.push_back(CompareTimes("1. First scan, " + SiteText(site), tarnwick, wget, 0.25));
+  }
+
+  // The first scan of many pages is goal 4's figure and the ground of goal 3's second scan.
+  void ManyPages(const Site& many, const Site& quick, const Measured& tarnwickQuick) {
+    Measured tarnwick = Measure(many, &ScanTools::TarnwickFirstScan, "tarnwick-many");
+    if (Wanted(3)) {
+      Measured second = tarnwick.ok() ? SecondScan(many, &ScanTools::TarnwickSecondScan, "tarnwick-many") : tarnwick;
+      Measured wget = Measure(many, &ScanTools::Wget, "wget-many");
+      Measured wgetSecond = wget.ok() ? SecondScan(many, &ScanTools::WgetNoClobber, "wget-many") : wget;
+      goals_.push_back(CompareTimes("3. Second scan, " + Pages(many) + " stored", second, wgetSecond, 1.0));
+    }
+    if (Wanted(4)) {
+      const double perEntryMany = tarnwick.figures.seconds / many.count;
+      const double perEntryQuick = tarnwickQuick.figures.seconds / quick.count;
+      goals_.push_back(Compare("4. First scan, time per entry", tarnwick, tarnwickQuick, perEntryMany, perEntryQuick,
+                               Pages(many) + Format(" %.3f ms", perEntryMany * 1000),
+                               Pages(quick) + Format(" %.3f ms", perEntryQuick * 1000), 1.5));
+    }
+  }
+
+  Measured SecondScan(const Site& site, Measured (ScanTools::*tool)(const std::string&, const Site&),
+                      const std::string& placeName) {
+    Measured run = (tools_.*tool)(tools_.Place(placeName), site);
+    PrintRun(run, site);
+    return run;
+  }
+
+  void PeakMemory() {
+    const Site large{Scaled(kMemoryPages, settings_.scale), kLargePage, 0};
+    const Site small{large.count, kSmallPage, 0};
+    Measured tarnwickLarge = Measure(large, &ScanTools::TarnwickFirstScan, "tarnwick-large");
+    tools_.Remove("tarnwick-large");
+    Measured tarnwickSmall = Measure(small, &ScanTools::TarnwickFirstScan, "tarnwick-small");
+    goals_.push_back(Compare("5. Peak memory of a first scan", tarnwickLarge, tarnwickSmall,
+                             static_cast<double>(tarnwickLarge.figures.peakKilobytes),
+                             static_cast<double>(tarnwickSmall.figures.peakKilobytes),
+                             bench_support::PagesText(large) + " " + Megabytes(tarnwickLarge.figures.peakKilobytes),
+                             bench_support::PagesText(small) + " " + Megabytes(tarnwickSmall.figures.peakKilobytes), 1.2));
+  }
+
+  ScanTools& tools_;
+  const Settings& settings_;
+  std::vector<GoalFigure> goals_;
+};
+
+std::string MakeWorkFolder() {
+  std::string pattern = platform::host().Var("TMPDIR").value_or("/tmp") + "/scan_compare.XXXXXX";
+  return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+}  // namespace
+
+int main() {
+  // First of all, while this process is small and has no threads.
+  bench_support::Launcher launcher;
+  if (!launcher.Start()) {
+    std::fprintf(stderr, "scan_compare: could not fork the launcher of the measured programs\n");
+    return 1;
+  }
+  const Settings settings = ReadSettings();
+  bench_support::PageServer server;
+  if (!server.Start()) {
+    std::fprintf(stderr, "scan_compare: no port on 127.0.0.1 for the page server\n");
+    return 1;
+  }
+  const std::string workFolder = MakeWorkFolder();
+  if (workFolder.empty()) {
+    std::fprintf(stderr, "scan_compare: could not make a work folder\n");
+    return 1;
+  }
+  std::printf("Every program fetches from %s; work folder %s\n", server.Origin().c_str(), workFolder.c_str());
+  ScanTools tools(server, launcher, workFolder, TARNWICK_PATH, settings.timeLimitSeconds);
+  const std::vector<GoalFigure> goals = Comparison(tools, settings).Run();
+  std::printf("\n");
+  const int status = bench_support::PrintGoalTable(goals);
+  const bool runFailed = std::any_of(goals.begin(), goals.end(), [](const GoalFigure& goal) { return !goal.ratio; });
+  if (!runFailed) {
+    std::error_code error;
+    std::filesystem::remove_all(workFolder, error);
+  } else {
+    std::printf("The work folder %s is kept for a look at the runs.\n", workFolder.c_str());
+  }
+  return status;
+}
