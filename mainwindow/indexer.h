@@ -10,6 +10,7 @@
 
 #include "mainwindow/page_fetcher.h"
 #include "mainwindow/scan_report.h"
+#include "mainwindow/scan_transfers.h"
 #include "mainwindow/window_hooks.h"
 
 namespace Window {
@@ -20,6 +21,9 @@ inline constexpr char kAuthor[] = "Anko Rel of Vorlaxi";
 // How long one poll of the transfers may wait for network activity before window
 // events run again.
 inline constexpr int kPollMillis = 10;
+// Page transfers under way at once when nothing else is asked for; the window's
+// scan runs with it.
+inline constexpr int kDefaultJobs = 8;
 
 // The local file of entry i: the program directory + "\Web" + i + ".html".
 std::string PagePath(int32_t entry);
@@ -31,8 +35,10 @@ int32_t AppendToAddressList(const std::vector<std::string>& boxTexts);
 
 class Indexer {
  public:
-  // observer may be null.
-  Indexer(WindowHooks& window, PageFetcher& fetcher, ScanObserver* observer = nullptr);
+  // observer may be null. A scan has up to jobs page transfers under way at once,
+  // started ahead of their entries' turns; 1 fetches strictly one page after another.
+  Indexer(WindowHooks& window, PageFetcher& fetcher, ScanObserver* observer = nullptr,
+          int jobs = kDefaultJobs);
 
   // Load event: starts the library modules, registers the program, restores the
   // window state and the scan count, sets the caption.
@@ -45,7 +51,8 @@ class Indexer {
   // The box keeps the comma that the click appends to it.
   void AddURL(std::string& boxText);
   // Click of Scan: fetches the listed pages that are not stored yet. A click while a
-  // scan runs is ignored.
+  // scan runs is ignored. Every entry's turn, its bookkeeping and its page file come in
+  // list order, whatever order the transfers end in.
   ScanSummary Scan();
 
   int16_t scanCount() const { return scanCount_; }
@@ -60,20 +67,20 @@ class Indexer {
   std::optional<EntryReport> ScanEntry(int32_t entry, int32_t count);
   // How fetching the page into its file went, why in reason when it failed; nullopt
   // when the program was closed during the transfer.
-  std::optional<EntryOutcome> FetchPage(const std::string& url, const std::string& pagePath,
+  std::optional<EntryOutcome> FetchPage(int32_t entry, const std::string& url, const std::string& pagePath,
                                         std::string& reason);
   void Tally(const EntryReport& report, ScanSummary& summary);
-  // Fetches url while window events run; nullopt when the program was closed meanwhile.
-  std::optional<FetchResult> AwaitFetch(const std::string& url, const std::string& pageHostPath);
+  // Fetches the entry's url while window events run; nullopt when the program was
+  // closed meanwhile.
+  std::optional<FetchResult> AwaitFetch(int32_t entry, const std::string& url, const std::string& pageHostPath);
 
   WindowHooks& window_;
-  PageFetcher& fetcher_;
   ScanObserver* observer_;
+  ScanTransfers transfers_;
   bool exitNow_ = false;
   bool ended_ = false;
   bool scanning_ = false;
   int16_t scanCount_ = 0;
-  FetchId lastFetchId_ = 0;
 };
 
 }  // namespace Window

@@ -159,7 +159,8 @@ TEST_F(AddUrlTest, AppendToAddressListCountsTheWholeList) {
   EXPECT_EQ(Data::Query("C:\\Prog\\URL list", "Number of entries"), "4");
 }
 
-class ScanTest : public IndexerTest {
+// Every scan test runs strictly one page at a time and with the default look-ahead.
+class ScanTest : public IndexerTest, public ::testing::WithParamInterface<int> {
  protected:
   // Lists the addresses, then starts the program so that it reads their count.
   void StartWith(const std::vector<std::string>& urls) {
@@ -170,10 +171,10 @@ class ScanTest : public IndexerTest {
   static std::string Recorded(int entry) { return "zel:///" + Window::PagePath(entry); }
 
   RecordingObserver observer;
-  Indexer indexer{window, fetcher, &observer};
+  Indexer indexer{window, fetcher, &observer, GetParam()};
 };
 
-TEST_F(ScanTest, EachEntryIsStoredSkippedOrFetchedAgainByWhatIsOnDisk) {
+TEST_P(ScanTest, EachEntryIsStoredSkippedOrFetchedAgainByWhatIsOnDisk) {
   struct Case {
     const char* name;
     bool recorded;                   // in "Local copies" before the scan
@@ -208,7 +209,7 @@ TEST_F(ScanTest, EachEntryIsStoredSkippedOrFetchedAgainByWhatIsOnDisk) {
     Window::AppendToAddressList({"http://h/p"});
     if (c.recorded) Org::AddToProjectList("Tarnwick", "Local copies", "C:\\Prog\\Web1.html");
     ResetModules();
-    Indexer fresh(window, fetcher, &observer);
+    Indexer fresh(window, fetcher, &observer, GetParam());
     fresh.Load();
     fresh.Scan();
 
@@ -220,13 +221,11 @@ TEST_F(ScanTest, EachEntryIsStoredSkippedOrFetchedAgainByWhatIsOnDisk) {
     EXPECT_EQ(observer.reports[0].reason, c.served.ok ? "" : c.served.reason);
     EXPECT_EQ(observer.reports[0].address, "http://h/p");
     // No temporary file is left beside the pages.
-    for (const auto& entry : std::filesystem::directory_iterator(tree.Host("C:\\Prog"))) {
-      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
-    }
+    EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
   }
 }
 
-TEST_F(ScanTest, VisitsEntriesOneToTheScanCountAndShowsEachAddress) {
+TEST_P(ScanTest, VisitsEntriesOneToTheScanCountAndShowsEachAddress) {
   fetcher.pages["http://h/1"] = Serves("one");
   fetcher.pages["http://h/2"] = Fails("HTTP 500");
   StartWith({"http://h/1", "http://h/2", "http://h/3"});
@@ -257,7 +256,7 @@ TEST_F(ScanTest, VisitsEntriesOneToTheScanCountAndShowsEachAddress) {
   EXPECT_EQ(window.addresses, shown);
 }
 
-TEST_F(ScanTest, ASkippedPageStillShowsItsAddress) {
+TEST_P(ScanTest, ASkippedPageStillShowsItsAddress) {
   StartWith({"http://h/1"});
   tree.Write("C:\\Prog\\Web1.html", "kept");
   Org::AddToProjectList("Tarnwick", "Local copies", "C:\\Prog\\Web1.html");
@@ -266,13 +265,13 @@ TEST_F(ScanTest, ASkippedPageStillShowsItsAddress) {
   EXPECT_EQ(window.addresses, std::vector<std::string>{"http://h/1"});
 }
 
-TEST_F(ScanTest, NothingHappensWithAScanCountBelowOne) {
+TEST_P(ScanTest, NothingHappensWithAScanCountBelowOne) {
   for (const char* count : {"0", "-3"}) {
     SCOPED_TRACE(count);
     tree.Write("C:\\Prog\\URL list", std::string("File1=http://h/1\r\nNumber of entries=") + count + "\r\n");
     tree.Write("C:\\Prog\\Databank.loc", "URL list=C:\\Prog\\URL list\r\n");
     ResetModules();
-    Indexer fresh(window, fetcher, &observer);
+    Indexer fresh(window, fetcher, &observer, GetParam());
     fresh.Load();
     Window::ScanSummary summary = fresh.Scan();
     EXPECT_EQ(summary.stored + summary.skipped + summary.failed, 0);
@@ -280,7 +279,7 @@ TEST_F(ScanTest, NothingHappensWithAScanCountBelowOne) {
   }
 }
 
-TEST_F(ScanTest, WindowEventsRunWhileAPageDownloads) {
+TEST_P(ScanTest, WindowEventsRunWhileAPageDownloads) {
   fetcher.pages["http://h/slow"] = Serves("slow", 5);
   StartWith({"http://h/slow"});
   int eventsBefore = window.eventsRun;
@@ -290,7 +289,7 @@ TEST_F(ScanTest, WindowEventsRunWhileAPageDownloads) {
   EXPECT_EQ(tree.Read("C:\\Prog\\Web1.html"), "slow");
 }
 
-TEST_F(ScanTest, AScanClickDuringAScanIsIgnored) {
+TEST_P(ScanTest, AScanClickDuringAScanIsIgnored) {
   fetcher.pages["http://h/1"] = Serves("one", 2);
   fetcher.pages["http://h/2"] = Serves("two", 2);
   StartWith({"http://h/1", "http://h/2"});
@@ -306,7 +305,7 @@ TEST_F(ScanTest, AScanClickDuringAScanIsIgnored) {
   EXPECT_EQ(indexer.Scan().skipped, 2);
 }
 
-TEST_F(ScanTest, ClosingTheWindowDuringTheScanUnregistersAndEnds) {
+TEST_P(ScanTest, ClosingTheWindowDuringTheScanUnregistersAndEnds) {
   struct Case {
     const char* name;
     int closeAtEvents;   // the events run at which the window is closed
@@ -329,7 +328,7 @@ TEST_F(ScanTest, ClosingTheWindowDuringTheScanUnregistersAndEnds) {
     ResetModules();
     Window::AppendToAddressList({"http://h/1", "http://h/2"});
     ResetModules();
-    Indexer fresh(window, fetcher);
+    Indexer fresh(window, fetcher, nullptr, GetParam());
     fresh.Load();
     int events = 0;
     window.onEvents = [&] {
@@ -340,12 +339,19 @@ TEST_F(ScanTest, ClosingTheWindowDuringTheScanUnregistersAndEnds) {
     EXPECT_TRUE(summary.ended);
     EXPECT_EQ(window.ends, 1);
     EXPECT_EQ(StatusValue("Tarnwick running"), "No");
-    EXPECT_EQ(fetcher.requests, std::vector<std::string>{"http://h/1"});
+    // Beyond one at a time, the second page's transfer was under way already.
+    std::vector<std::string> requested = {"http://h/1"};
+    if (GetParam() > 1) requested.push_back("http://h/2");
+    EXPECT_EQ(fetcher.requests, requested);
     EXPECT_EQ(ListEntries("Local copies").size(), c.records);
     EXPECT_EQ(tree.Exists("C:\\Prog\\Web1.html"), c.firstStored);
     EXPECT_FALSE(tree.Exists("C:\\Prog\\Web2.html"));
+    EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Jobs, ScanTest, ::testing::Values(1, Window::kDefaultJobs),
+                         [](const ::testing::TestParamInfo<int>& info) { return "jobs" + std::to_string(info.param); });
 
 class DriveRootScanTest : public IndexerTest {
  protected:

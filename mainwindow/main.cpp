@@ -60,9 +60,9 @@ int Run(int argc, char** argv) {
       return Window::RunAddCommand(command.addresses, std::cout);
     case Kind::kScan: {
       transfer::FetchOptions options = Window::FetchOptionsFromEnvironment();
-      if (command.jobs > 0) options.jobs = command.jobs;
+      options.jobs = command.jobs > 0 ? command.jobs : Window::kDefaultJobs;
       Window::TransferPageFetcher fetcher(options);
-      return Window::RunScanCommand(fetcher, std::cerr);
+      return Window::RunScanCommand(fetcher, options.jobs, std::cerr);
     }
     case Kind::kWindow:
       break;

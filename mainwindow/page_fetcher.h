@@ -22,6 +22,10 @@ class PageFetcher {
   // Moves the transfers on, waiting up to waitMillis for one to end; the ones that
   // ended.
   virtual std::vector<FetchResult> Poll(int waitMillis) = 0;
+  // Ends one transfer and removes what it wrote; Poll reports it as cancelled. A
+  // fetcher that cannot end a single transfer lets it run to its end: the caller
+  // removes the body of a result that nobody waits for.
+  virtual void Cancel(FetchId) {}
   // Ends every transfer and removes what it wrote.
   virtual void CancelAll() = 0;
 };

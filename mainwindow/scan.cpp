@@ -10,6 +10,29 @@
 
 namespace Window {
 
+namespace {
+
+std::string Address(int32_t entry) {
+  return Data::Query(Org::ProjectDatabankPath(kProject, "URL list"), "File" + std::to_string(entry));
+}
+
+// A recorded page counts as stored only while its file has content: a file that was
+// emptied by a failed fetch, or removed, is fetched again.
+bool IsStored(const std::string& pagePath) {
+  return Org::IsInProjectList(kProject, "Local copies", pagePath) && PageLength(pagePath) > 0;
+}
+
+// What the look-ahead starts for an entry ahead of its turn: the turn's own tests.
+std::optional<ScanTransfers::Planned> PlanFetch(int32_t entry) {
+  std::string path = PagePath(entry);
+  if (IsStored(path)) return std::nullopt;
+  std::optional<std::string> pageHostPath = platform::HostPath(path);
+  if (!pageHostPath) return std::nullopt;
+  return ScanTransfers::Planned{Address(entry), *pageHostPath};
+}
+
+}  // namespace
+
 std::string PagePath(int32_t entry) {
   return platform::ProgramDirectoryText() + "\\Web" + std::to_string(entry) + ".html";
 }
@@ -25,6 +48,7 @@ ScanSummary Indexer::Scan() {
   scanning_ = true;
   Org::NewProjectDatabank(kProject, "Local copies");
   const int32_t count = scanCount_;
+  transfers_.Begin(count, PlanFetch);
   for (int32_t entry = 1; entry <= count; ++entry) {
     std::optional<EntryReport> report = ScanEntry(entry, count);
     if (report) Tally(*report, summary);
@@ -33,6 +57,8 @@ ScanSummary Indexer::Scan() {
       break;
     }
   }
+  // Closed after an entry: the transfers started ahead end with their bodies.
+  transfers_.CancelAll();
   scanning_ = false;
   return summary;
 }
@@ -50,30 +76,30 @@ std::optional<EntryReport> Indexer::ScanEntry(int32_t entry, int32_t count) {
   EntryReport report;
   report.number = entry;
   report.count = count;
-  report.address = Data::Query(Org::ProjectDatabankPath(kProject, "URL list"), "File" + std::to_string(entry));
+  report.address = Address(entry);
   window_.ShowAddress(report.address);
   std::string path = PagePath(entry);
-  // A recorded page counts as stored only while its file has content: a file that
-  // was emptied by a failed fetch, or removed, is fetched again.
-  if (Org::IsInProjectList(kProject, "Local copies", path) && PageLength(path) > 0) {
+  if (IsStored(path)) {
+    transfers_.Skip(entry);
     report.outcome = EntryOutcome::kSkipped;
     return report;
   }
-  std::optional<EntryOutcome> outcome = FetchPage(report.address, path, report.reason);
+  std::optional<EntryOutcome> outcome = FetchPage(entry, report.address, path, report.reason);
   if (!outcome) return std::nullopt;
   report.outcome = *outcome;
   return report;
 }
 
-std::optional<EntryOutcome> Indexer::FetchPage(const std::string& url, const std::string& pagePath,
+std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string& url, const std::string& pagePath,
                                                std::string& reason) {
   std::optional<std::string> pageHostPath = platform::HostPath(pagePath);
   if (!pageHostPath) {
+    transfers_.Skip(entry);
     Org::AddToProjectList(kProject, "Local copies", pagePath);
     reason = "no place for " + pagePath;
     return EntryOutcome::kFailed;
   }
-  std::optional<FetchResult> result = AwaitFetch(url, *pageHostPath);
+  std::optional<FetchResult> result = AwaitFetch(entry, url, *pageHostPath);
   if (!result) return std::nullopt;
   Org::AddToProjectList(kProject, "Local copies", pagePath);
   window_.ShowAddress(url);
@@ -90,16 +116,14 @@ std::optional<EntryOutcome> Indexer::FetchPage(const std::string& url, const std
   return EntryOutcome::kStored;
 }
 
-std::optional<FetchResult> Indexer::AwaitFetch(const std::string& url, const std::string& pageHostPath) {
-  const FetchId id = ++lastFetchId_;
-  fetcher_.Start(id, url, pageHostPath);
+std::optional<FetchResult> Indexer::AwaitFetch(int32_t entry, const std::string& url,
+                                               const std::string& pageHostPath) {
+  transfers_.Claim(entry, {url, pageHostPath});
   while (true) {
-    for (FetchResult& result : fetcher_.Poll(kPollMillis)) {
-      if (result.id == id) return std::move(result);
-    }
+    if (std::optional<FetchResult> result = transfers_.Poll(entry, kPollMillis)) return result;
     window_.LetEventsRun();
     if (exitNow_) {
-      fetcher_.CancelAll();
+      transfers_.CancelAll();
       End();
       return std::nullopt;
     }

@@ -17,8 +17,8 @@ bool IsWindowState(int16_t state) { return state >= 0 && state <= 2; }
 
 }  // namespace
 
-Indexer::Indexer(WindowHooks& window, PageFetcher& fetcher, ScanObserver* observer)
-    : window_(window), fetcher_(fetcher), observer_(observer) {}
+Indexer::Indexer(WindowHooks& window, PageFetcher& fetcher, ScanObserver* observer, int jobs)
+    : window_(window), observer_(observer), transfers_(fetcher, jobs) {}
 
 void Indexer::Load() {
   Data::InitDatabankAccess();

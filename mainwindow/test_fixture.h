@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,7 +50,8 @@ class FakeWindow : public Window::WindowHooks {
   std::function<void()> onEvents;
 };
 
-// Serves the pages of its table; each transfer takes the page's number of polls.
+// Serves the pages of its table; each transfer takes the page's number of polls, and
+// transfers under way end in whatever order their polls run out.
 class FakeFetcher : public Window::PageFetcher {
  public:
   struct Page {
@@ -65,7 +67,9 @@ class FakeFetcher : public Window::PageFetcher {
     requests.push_back(url);
     auto page = pages.find(url);
     Page served = page != pages.end() ? page->second : Page{false, "", "no such page", 0};
-    running.push_back({id, destination, served});
+    running.push_back({id, url, destination, served});
+    maxRunning = std::max(maxRunning, static_cast<int>(running.size()));
+    if (onStart) onStart(url);
   }
 
   std::vector<Window::FetchResult> Poll(int) override {
@@ -76,9 +80,17 @@ class FakeFetcher : public Window::PageFetcher {
         continue;
       }
       ended.push_back(Finish(*it));
+      finished.push_back(it->url);
       it = running.erase(it);
     }
     return ended;
+  }
+
+  void Cancel(Window::FetchId id) override {
+    auto found = std::find_if(running.begin(), running.end(), [id](const Transfer& t) { return t.id == id; });
+    if (found == running.end()) return;
+    ++cancelled;
+    running.erase(found);
   }
 
   void CancelAll() override {
@@ -89,10 +101,18 @@ class FakeFetcher : public Window::PageFetcher {
   std::map<std::string, Page> pages;
   std::vector<std::string> requests;
   int cancelled = 0;
+  int Running() const { return static_cast<int>(running.size()); }
+
+  // Addresses in the order their transfers ended.
+  std::vector<std::string> finished;
+  // The most transfers under way at once.
+  int maxRunning = 0;
+  std::function<void(const std::string& url)> onStart;
 
  private:
   struct Transfer {
     Window::FetchId id;
+    std::string url;
     std::string destination;
     Page page;
   };
@@ -146,6 +166,16 @@ class IndexerTest : public ::testing::Test {
       if (value.empty()) return entries;
       entries.push_back(value);
     }
+  }
+
+  // Names of the hidden files (bodies of transfers) in a folder of the drive.
+  std::vector<std::string> HiddenFilesIn(const std::string& winFolder) const {
+    std::vector<std::string> hidden;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.Host(winFolder))) {
+      std::string name = entry.path().filename().string();
+      if (name.front() == '.') hidden.push_back(name);
+    }
+    return hidden;
   }
 
   TempTree tree;

@@ -19,6 +19,7 @@ class TransferPageFetcher : public PageFetcher {
     fetcher_.Start(id, url, destinationHostPath);
   }
   std::vector<FetchResult> Poll(int waitMillis) override { return fetcher_.Poll(waitMillis); }
+  void Cancel(FetchId id) override { fetcher_.Cancel(id); }
   void CancelAll() override { fetcher_.CancelAll(); }
 
  private:

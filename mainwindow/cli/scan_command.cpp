@@ -45,11 +45,11 @@ void PrintSummary(const ScanSummary& summary, int count, std::ostream& out) {
 
 }  // namespace
 
-int RunScanCommand(PageFetcher& fetcher, std::ostream& progress) {
+int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress) {
   ProgressLines lines(progress);
   Indexer* running = nullptr;
   ConsoleWindow window([&running] { running->Unload(); });
-  Indexer indexer(window, fetcher, &lines);
+  Indexer indexer(window, fetcher, &lines, jobs);
   running = &indexer;
   indexer.Load();
   // Not before: the start-up's waits are not to be broken off half-way.

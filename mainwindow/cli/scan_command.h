@@ -14,9 +14,10 @@ inline constexpr int kScanAllDone = 0;
 inline constexpr int kScanSomeFailed = 1;
 inline constexpr int kScanInterrupted = 130;
 
-// Start-up, Scan and shut-down, with one progress line per entry and a summary on
-// progress. SIGINT and SIGTERM close the program as closing the window does.
-int RunScanCommand(PageFetcher& fetcher, std::ostream& progress);
+// Start-up, Scan with up to jobs transfers at once, and shut-down, with one progress
+// line per entry and a summary on progress. SIGINT and SIGTERM close the program as
+// closing the window does.
+int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress);
 
 // Appends the addresses to the address list; tells the list's length on out.
 int RunAddCommand(const std::vector<std::string>& addresses, std::ostream& out);

@@ -149,8 +149,11 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringAScanUnregistersTheProgramAndEndsIt
   EXPECT_EQ(programEnds, 1);
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(fetcher.cancelled, 1);
-  EXPECT_EQ(fetcher.requests, std::vector<std::string>{"http://h/1"});
+  // The second page's transfer started ahead of its turn; its page never came.
+  EXPECT_EQ(fetcher.requests, (std::vector<std::string>{"http://h/1", "http://h/2"}));
   EXPECT_FALSE(tree.Exists("C:\\Prog\\Web1.html"));
+  EXPECT_FALSE(tree.Exists("C:\\Prog\\Web2.html"));
+  EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
 }
 
 TEST_F(MainWindowTest, AStopSignalClosesTheWindowAsTheUserWould) {

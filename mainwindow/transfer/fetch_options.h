@@ -10,9 +10,9 @@ namespace transfer {
 
 struct FetchOptions {
   // Fetches under way at once; 1 runs them strictly one after another.
-  int jobs = 4;
+  int jobs = 8;
   // Fetches under way at once to one host (and port).
-  int perHost = 4;
+  int perHost = 8;
   // Time to set up the connection, TLS handshake included.
   std::chrono::milliseconds connectTimeout{15000};
   // A fetch whose body arrives slower than lowSpeedBytes a second for this long ends

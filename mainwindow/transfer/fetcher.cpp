@@ -70,6 +70,21 @@ std::vector<FetchResult> Fetcher::Poll(int waitMillis) {
   return std::exchange(ended_, {});
 }
 
+void Fetcher::Cancel(FetchId id) {
+  auto queued = std::find_if(queue_.begin(), queue_.end(), [id](const Queued& q) { return q.id == id; });
+  if (queued != queue_.end()) {
+    queue_.erase(queued);
+    ended_.push_back(FailedFetch(id, "cancelled"));
+    return;
+  }
+  auto running = std::find_if(running_.begin(), running_.end(),
+                              [id](const auto& entry) { return entry.second.transfer->id() == id; });
+  if (running != running_.end()) {
+    Remove(running->first);
+    ended_.push_back(FailedFetch(id, "cancelled"));
+  }
+}
+
 void Fetcher::CancelAll() {
   for (auto& [handle, running] : running_) {
     curl_multi_remove_handle(multi_, handle);

@@ -31,6 +31,9 @@ class Fetcher {
   // Moves the fetches on, waiting up to waitMillis for network activity when none
   // has ended yet, and returns those that ended.
   std::vector<FetchResult> Poll(int waitMillis);
+  // Ends a fetch still queued or under way and removes its body file; Poll reports it
+  // as failed with the reason "cancelled". A fetch already reported is left alone.
+  void Cancel(FetchId id);
   // Ends every fetch; Poll reports each as failed with the reason "cancelled".
   void CancelAll();
   // Nothing queued, under way or waiting to be reported.

@@ -350,6 +350,33 @@ TEST_F(FetcherTest, CancelReportsEveryFetchAndLeavesNoFile) {
   EXPECT_TRUE(FolderEntries().empty());
 }
 
+TEST_F(FetcherTest, CancellingOneFetchLeavesTheOthersRunning) {
+  RawServer silent([](int socket, const std::atomic<bool>& stopping) {
+    transfer_testing::ReadRequestHead(socket, stopping);
+    while (transfer_testing::Pause(50, stopping)) {
+    }
+  });
+  FetchOptions options = FastOptions();
+  options.jobs = 2;
+  Fetcher fetcher(options);
+  for (int page = 1; page <= 3; ++page) fetcher.Start(page, silent.Url("/"), Destination(page));
+  EXPECT_TRUE(fetcher.Poll(100).empty());
+  fetcher.Cancel(3);  // queued
+  fetcher.Cancel(1);  // under way
+  fetcher.Cancel(9);  // never started
+  std::vector<FetchResult> results = fetcher.Poll(100);
+  ASSERT_EQ(results.size(), 2u);
+  for (const FetchResult& result : results) {
+    EXPECT_TRUE(result.id == 1 || result.id == 3) << result.id;
+    EXPECT_EQ(result.reason, "cancelled");
+  }
+  EXPECT_EQ(FolderEntries().size(), 1u) << "the second fetch's body, still under way";
+  EXPECT_FALSE(fetcher.Idle());
+  fetcher.CancelAll();
+  EXPECT_EQ(fetcher.Poll(0).size(), 1u);
+  EXPECT_TRUE(FolderEntries().empty());
+}
+
 TEST_F(FetcherTest, DestroyingTheFetcherRemovesUnfinishedBodies) {
   FetchOptions options = FastOptions();
   options.maxBodyBytes = int64_t{1} << 40;

@@ -1,0 +1,227 @@
+// Scans with several page transfers under way at once: transfers start ahead of their
+// entries' turns, yet every turn, record and page file comes in list order.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "databank/data.h"
+#include "mainwindow/indexer.h"
+#include "mainwindow/test_fixture.h"
+#include "project/org.h"
+
+namespace {
+
+using testing_support::FakeFetcher;
+using Window::EntryOutcome;
+using Window::Indexer;
+
+class RecordingObserver : public Window::ScanObserver {
+ public:
+  void EntryDone(const Window::EntryReport& report) override { reports.push_back(report); }
+  std::vector<Window::EntryReport> reports;
+};
+
+std::string Url(int entry) { return "http://h/" + std::to_string(entry); }
+
+class ConcurrentScanTest : public testing_support::IndexerTest {
+ protected:
+  // A fresh program directory and fetcher, the addresses listed and the program
+  // started with the given jobs.
+  Indexer& StartWith(int entries, int jobs) {
+    std::filesystem::remove_all(tree.Host("C:\\Prog"));
+    std::filesystem::create_directories(tree.Host("C:\\Prog"));
+    ResetModules();
+    window = {};
+    fetcher = {};
+    observer.reports.clear();
+    std::vector<std::string> urls;
+    for (int entry = 1; entry <= entries; ++entry) urls.push_back(Url(entry));
+    Window::AppendToAddressList(urls);
+    ResetModules();
+    indexer.emplace(window, fetcher, &observer, jobs);
+    indexer->Load();
+    return *indexer;
+  }
+
+  // A page that is stored already and is skipped.
+  void Store(int entry, const std::string& content) {
+    tree.Write("C:\\Prog\\Web" + std::to_string(entry) + ".html", content);
+    Org::AddToProjectList(Window::kProject, "Local copies", Window::PagePath(entry));
+  }
+
+  // Everything a scan leaves that the user or the suite can see, as one text.
+  std::string Visible(int entries) const {
+    std::ostringstream out;
+    out << "Local copies:\n" << tree.Read("C:\\Prog\\Local copies") << "labels:\n";
+    for (const std::string& address : window.addresses) out << address << "\n";
+    out << "reports:\n";
+    for (const Window::EntryReport& r : observer.reports) {
+      out << r.number << "/" << r.count << " " << r.address << " " << static_cast<int>(r.outcome) << " "
+          << r.reason << "\n";
+    }
+    out << "pages:\n";
+    for (int entry = 1; entry <= entries; ++entry) {
+      std::string page = "C:\\Prog\\Web" + std::to_string(entry) + ".html";
+      out << entry << ": " << (tree.Exists(page) ? tree.Read(page) : "(none)") << "\n";
+    }
+    return out.str();
+  }
+
+  RecordingObserver observer;
+  std::optional<Indexer> indexer;
+};
+
+TEST_F(ConcurrentScanTest, NoMoreThanJobsTransfersRunOrWaitForTheirTurn) {
+  for (int jobs : {1, 2, 3, 8}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    Indexer& scanner = StartWith(20, jobs);
+    for (int entry = 1; entry <= 20; ++entry) fetcher.pages[Url(entry)] = FakeFetcher::Serves("p", entry % 4 + 1);
+    fetcher.pages[Url(7)] = FakeFetcher::Fails("HTTP 500");
+    Store(3, "kept");
+    Store(4, "kept");
+    Store(12, "kept");
+    // Bodies that wait for their turn count as well: they hold disk space.
+    size_t mostHeld = 0;
+    window.onEvents = [&] {
+      mostHeld = std::max(mostHeld, fetcher.Running() + HiddenFilesIn("C:\\Prog").size());
+    };
+    Window::ScanSummary summary = scanner.Scan();
+
+    EXPECT_EQ(summary.stored, 16);
+    EXPECT_EQ(summary.skipped, 3);
+    EXPECT_EQ(summary.failed, 1);
+    EXPECT_EQ(fetcher.maxRunning, jobs);
+    EXPECT_LE(mostHeld, static_cast<size_t>(jobs));
+    EXPECT_EQ(fetcher.requests.size(), 17u);
+    EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+  }
+}
+
+TEST_F(ConcurrentScanTest, ATransferStartsAheadOfItsTurnOnlyWithMoreThanOneJob) {
+  struct Case {
+    int jobs;
+    std::vector<size_t> reportsAtStart;  // entries finished when each transfer started
+  };
+  // Entry 2 is stored; 1, 3, 4 and 5 are fetched.
+  const Case cases[] = {
+      {1, {0, 2, 3, 4}},
+      {2, {0, 0, 2, 3}},
+      {8, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("jobs " + std::to_string(c.jobs));
+    Indexer& scanner = StartWith(5, c.jobs);
+    for (int entry = 1; entry <= 5; ++entry) fetcher.pages[Url(entry)] = FakeFetcher::Serves("p", 2);
+    Store(2, "kept");
+    std::vector<size_t> reportsAtStart;
+    fetcher.onStart = [&](const std::string&) { reportsAtStart.push_back(observer.reports.size()); };
+    scanner.Scan();
+    EXPECT_EQ(reportsAtStart, c.reportsAtStart);
+    EXPECT_EQ(fetcher.requests, (std::vector<std::string>{Url(1), Url(3), Url(4), Url(5)}));
+  }
+}
+
+TEST_F(ConcurrentScanTest, TransfersEndingOutOfOrderLeaveWhatTheSequentialScanLeaves) {
+  const int entries = 9;
+  auto scanWith = [&](int jobs) {
+    Indexer& scanner = StartWith(entries, jobs);
+    // Later pages are quicker, so they end before earlier ones.
+    for (int entry = 1; entry <= entries; ++entry) {
+      fetcher.pages[Url(entry)] = FakeFetcher::Serves("<p>page " + std::to_string(entry) + "</p>", 2 * (entries - entry));
+    }
+    fetcher.pages[Url(5)] = FakeFetcher::Fails("HTTP 404");
+    fetcher.pages.erase(Url(8));
+    Store(6, "kept");
+    tree.Write("C:\\Prog\\Web2.html", "an older, longer page that was never recorded");
+    scanner.Scan();
+    EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+    return Visible(entries);
+  };
+  const std::string sequential = scanWith(1);
+  for (int jobs : {2, 3, 8}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    EXPECT_EQ(scanWith(jobs), sequential);
+    EXPECT_NE(fetcher.finished, fetcher.requests) << "the transfers ended in list order";
+  }
+}
+
+TEST_F(ConcurrentScanTest, AnEntryThatChangesBeforeItsTurnIsFetchedAsItsTurnFindsIt) {
+  struct Case {
+    const char* name;
+    int secondPolls;  // how long the second page's transfer, started ahead, takes
+    bool stored;  // meanwhile its page is stored; else its address changes
+    std::vector<std::string> requests;
+    int cancelled;
+    EntryOutcome secondOutcome;
+    std::string secondPage;
+  };
+  const std::vector<Case> cases = {
+      {"stored, its transfer ended", 0, true, {Url(1), Url(2)}, 0, EntryOutcome::kSkipped, "stored meanwhile"},
+      {"stored, its transfer running", 50, true, {Url(1), Url(2)}, 1, EntryOutcome::kSkipped,
+       "stored meanwhile"},
+      {"address changed, its transfer ended", 0, false, {Url(1), Url(2), "http://h/moved"}, 0,
+       EntryOutcome::kStored, "moved page"},
+      {"address changed, its transfer running", 50, false, {Url(1), Url(2), "http://h/moved"}, 1,
+       EntryOutcome::kStored, "moved page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Indexer& scanner = StartWith(3, Window::kDefaultJobs);
+    fetcher.pages[Url(1)] = FakeFetcher::Serves("first", 3);
+    fetcher.pages[Url(2)] = FakeFetcher::Serves("second", c.secondPolls);
+    fetcher.pages[Url(3)] = FakeFetcher::Serves("third", 100);
+    fetcher.pages["http://h/moved"] = FakeFetcher::Serves("moved page");
+    bool done = false;
+    // The dropped transfer ends at the second entry's turn, not with the scan.
+    std::optional<int> runningAfterSecond;
+    window.onEvents = [&] {
+      if (observer.reports.size() == 2 && !runningAfterSecond) runningAfterSecond = fetcher.Running();
+      if (std::exchange(done, true)) return;
+      if (c.stored) {
+        Store(2, "stored meanwhile");
+      } else {
+        Data::Set(Org::ProjectDatabankPath(Window::kProject, "URL list"), "File2", "http://h/moved");
+      }
+    };
+    scanner.Scan();
+
+    std::vector<std::string> requests = c.requests;
+    requests.insert(requests.begin() + 2, Url(3));
+    EXPECT_EQ(fetcher.requests, requests);
+    EXPECT_EQ(fetcher.cancelled, c.cancelled);
+    EXPECT_EQ(runningAfterSecond, 1);  // the third page's
+    ASSERT_EQ(observer.reports.size(), 3u);
+    EXPECT_EQ(observer.reports[1].outcome, c.secondOutcome);
+    EXPECT_EQ(tree.Read("C:\\Prog\\Web1.html"), "first");
+    EXPECT_EQ(tree.Read("C:\\Prog\\Web2.html"), c.secondPage);
+    EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+  }
+}
+
+TEST_F(ConcurrentScanTest, ClosingWhileLaterPagesWaitForTheirTurnLeavesNoBodies) {
+  Indexer& scanner = StartWith(6, Window::kDefaultJobs);
+  fetcher.pages[Url(1)] = FakeFetcher::Serves("first", 5);
+  for (int entry = 2; entry <= 4; ++entry) fetcher.pages[Url(entry)] = FakeFetcher::Serves("quick");
+  for (int entry = 5; entry <= 6; ++entry) fetcher.pages[Url(entry)] = FakeFetcher::Serves("slow", 100);
+  int events = 0;
+  size_t bodiesWaiting = 0;
+  window.onEvents = [&] {
+    bodiesWaiting = HiddenFilesIn("C:\\Prog").size();
+    if (++events == 3) scanner.Unload();
+  };
+  Window::ScanSummary summary = scanner.Scan();
+
+  EXPECT_TRUE(summary.ended);
+  EXPECT_EQ(bodiesWaiting, 3u);
+  EXPECT_EQ(fetcher.Running(), 0);
+  EXPECT_EQ(fetcher.cancelled, 3);  // entry 1 and the two slow ones
+  EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+  for (int entry = 1; entry <= 6; ++entry) EXPECT_FALSE(tree.Exists("C:\\Prog\\Web" + std::to_string(entry) + ".html"));
+  EXPECT_EQ(StatusValue("Tarnwick running"), "No");
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "mainwindow/scan_transfers.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "platform/files.h"
+
+namespace Window {
+
+namespace {
+
+void RemoveBody(const FetchResult& result) {
+  if (!result.bodyPath.empty()) platform::RemoveHost(result.bodyPath);
+}
+
+}  // namespace
+
+ScanTransfers::ScanTransfers(PageFetcher& fetcher, int jobs) : fetcher_(fetcher), jobs_(std::max(jobs, 1)) {}
+
+void ScanTransfers::Begin(int32_t count, Planner planner) {
+  count_ = count;
+  nextAhead_ = 1;
+  planner_ = std::move(planner);
+}
+
+void ScanTransfers::Claim(int32_t entry, const Planned& fetch) {
+  auto found = held_.find(entry);
+  bool same = found != held_.end() && found->second.fetch.url == fetch.url &&
+              found->second.fetch.pageHostPath == fetch.pageHostPath;
+  if (!same) {
+    Drop(entry);
+    Start(entry, fetch);
+  }
+  StartAhead(entry);
+}
+
+void ScanTransfers::Skip(int32_t entry) {
+  Drop(entry);
+  StartAhead(entry);
+}
+
+std::optional<FetchResult> ScanTransfers::Poll(int32_t entry, int waitMillis) {
+  auto found = held_.find(entry);
+  if (found == held_.end()) return std::nullopt;
+  if (!found->second.result) {
+    Keep(fetcher_.Poll(waitMillis));
+    if (!found->second.result) return std::nullopt;
+  }
+  std::optional<FetchResult> result = std::move(found->second.result);
+  held_.erase(found);
+  return result;
+}
+
+void ScanTransfers::CancelAll() {
+  fetcher_.CancelAll();
+  for (auto& [entry, held] : held_) {
+    if (held.result) RemoveBody(*held.result);
+  }
+  held_.clear();
+}
+
+void ScanTransfers::Drop(int32_t entry) {
+  auto found = held_.find(entry);
+  if (found == held_.end()) return;
+  if (found->second.result) {
+    RemoveBody(*found->second.result);
+  } else {
+    fetcher_.Cancel(found->second.id);
+  }
+  held_.erase(found);
+}
+
+// Looks at later entries in list order while fewer than jobs - 1 of them hold a
+// transfer, so that with the current entry's own at most jobs run. Each call looks at
+// no more than jobs entries: a long run of stored pages must not keep the window
+// waiting.
+void ScanTransfers::StartAhead(int32_t current) {
+  nextAhead_ = std::max(nextAhead_, current + 1);
+  for (int looked = 0; looked < jobs_ && HeldAfter(current) < jobs_ - 1 && nextAhead_ <= count_; ++looked) {
+    int32_t entry = nextAhead_++;
+    if (std::optional<Planned> fetch = planner_(entry)) Start(entry, std::move(*fetch));
+  }
+}
+
+void ScanTransfers::Start(int32_t entry, Planned fetch) {
+  const FetchId id = ++lastId_;
+  fetcher_.Start(id, fetch.url, fetch.pageHostPath);
+  held_[entry] = Held{id, std::move(fetch), std::nullopt};
+}
+
+// Files each result under its entry; a result that no entry waits for any more loses
+// its body.
+void ScanTransfers::Keep(std::vector<FetchResult> results) {
+  for (FetchResult& result : results) {
+    auto owner = std::find_if(held_.begin(), held_.end(),
+                              [&result](const auto& held) { return held.second.id == result.id; });
+    if (owner == held_.end() || owner->second.result) {
+      RemoveBody(result);
+      continue;
+    }
+    owner->second.result = std::move(result);
+  }
+}
+
+int ScanTransfers::HeldAfter(int32_t entry) const {
+  return static_cast<int>(std::distance(held_.upper_bound(entry), held_.end()));
+}
+
+}  // namespace Window

@@ -1,0 +1,75 @@
+// The page transfers of one scan: the transfer of the entry whose turn it is, and
+// transfers of later entries started ahead of their turn, at most `jobs` in all. The
+// entries' turns keep all bookkeeping and place the page files; this only decides
+// which transfers run and hands each result to its entry's turn. Bodies wait in
+// their hidden files, so memory stays flat however far the transfers get ahead.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mainwindow/page_fetcher.h"
+
+namespace Window {
+
+class ScanTransfers {
+ public:
+  // What an entry's fetch is: its address and the host path of its page file.
+  struct Planned {
+    std::string url;
+    std::string pageHostPath;
+  };
+  // The fetch an entry needs, nullopt when it needs none; asked ahead of the entry's
+  // turn, with the tests that the turn itself makes.
+  using Planner = std::function<std::optional<Planned>(int32_t entry)>;
+
+  // jobs below 1 count as 1, which starts nothing ahead of its turn.
+  ScanTransfers(PageFetcher& fetcher, int jobs);
+  ScanTransfers(const ScanTransfers&) = delete;
+  ScanTransfers& operator=(const ScanTransfers&) = delete;
+
+  // A scan of entries 1 to count begins.
+  void Begin(int32_t count, Planner planner);
+  // The entry's turn needs its page fetched: the transfer started ahead for it goes
+  // on when it fetches the same, else a new one starts. Then later entries' transfers
+  // are started ahead.
+  void Claim(int32_t entry, const Planned& fetch);
+  // The entry's turn needs no fetch: a transfer started ahead for it ends and its body
+  // goes. Then later entries' transfers are started ahead.
+  void Skip(int32_t entry);
+  // Moves the transfers on, waiting up to waitMillis when none has ended; the result
+  // of the entry's claimed transfer once that has ended.
+  std::optional<FetchResult> Poll(int32_t entry, int waitMillis);
+  // Ends every transfer and removes every body that no turn has taken.
+  void CancelAll();
+
+  int jobs() const { return jobs_; }
+
+ private:
+  struct Held {
+    FetchId id = 0;
+    Planned fetch;
+    std::optional<FetchResult> result;
+  };
+
+  void Drop(int32_t entry);
+  void StartAhead(int32_t current);
+  void Start(int32_t entry, Planned fetch);
+  void Keep(std::vector<FetchResult> results);
+  int HeldAfter(int32_t entry) const;
+
+  PageFetcher& fetcher_;
+  int jobs_;
+  int32_t count_ = 0;
+  // The first entry that the look-ahead has not examined yet.
+  int32_t nextAhead_ = 1;
+  Planner planner_;
+  std::map<int32_t, Held> held_;  // by entry
+  FetchId lastId_ = 0;
+};
+
+}  // namespace Window
