@@ -130,7 +130,8 @@ class Comparison {
   Measured Measure(const Site& site, Measured (ScanTools::*tool)(const std::string&, const Site&),
                    const std::string& placeName) {
     const std::string place = tools_.NewPlace(placeName);
-    Measured run = place.empty() ? Measured{"", {}, 0, "no folder for " + placeName} : (tools_.*tool)(place, site);
+    Measured run = place.empty() ? Measured{placeName, {}, 0, "no folder under the work folder"}
+                                 : (tools_.*tool)(place, site);
     PrintRun(run, site);
     return run;
   }
@@ -147,7 +148,8 @@ class Comparison {
   void ManyPages(const Site& many, const Site& quick, const Measured& tarnwickQuick) {
     Measured tarnwick = Measure(many, &ScanTools::TarnwickFirstScan, "tarnwick-many");
     if (Wanted(3)) {
-      Measured second = tarnwick.ok() ? SecondScan(many, &ScanTools::TarnwickSecondScan, "tarnwick-many") : tarnwick;
+      Measured second =
+          tarnwick.ok() ? SecondScan(many, &ScanTools::TarnwickSecondScan, "tarnwick-many") : tarnwick;
       Measured wget = Measure(many, &ScanTools::Wget, "wget-many");
       Measured wgetSecond = wget.ok() ? SecondScan(many, &ScanTools::WgetNoClobber, "wget-many") : wget;
       goals_.push_back(CompareTimes("3. Second scan, " + Pages(many) + " stored", second, wgetSecond, 1.0));
@@ -172,13 +174,18 @@ class Comparison {
     const Site large{Scaled(kMemoryPages, settings_.scale), kLargePage, 0};
     const Site small{large.count, kSmallPage, 0};
     Measured tarnwickLarge = Measure(large, &ScanTools::TarnwickFirstScan, "tarnwick-large");
-    tools_.Remove("tarnwick-large");
+    // A gigabyte of pages; kept only when the run failed, for a look at its output.
+    if (tarnwickLarge.ok()) tools_.Remove("tarnwick-large");
     Measured tarnwickSmall = Measure(small, &ScanTools::TarnwickFirstScan, "tarnwick-small");
     goals_.push_back(Compare("5. Peak memory of a first scan", tarnwickLarge, tarnwickSmall,
                              static_cast<double>(tarnwickLarge.figures.peakKilobytes),
-                             static_cast<double>(tarnwickSmall.figures.peakKilobytes),
-                             bench_support::PagesText(large) + " " + Megabytes(tarnwickLarge.figures.peakKilobytes),
-                             bench_support::PagesText(small) + " " + Megabytes(tarnwickSmall.figures.peakKilobytes), 1.2));
+                             static_cast<double>(tarnwickSmall.figures.peakKilobytes), PeakText(large, tarnwickLarge),
+                             PeakText(small, tarnwickSmall), 1.2));
+  }
+
+  // "200 x 5 MB 25.4 MB"
+  static std::string PeakText(const Site& site, const Measured& run) {
+    return bench_support::PagesText(site) + " " + Megabytes(run.figures.peakKilobytes);
   }
 
   ScanTools& tools_;
@@ -216,6 +223,7 @@ int main() {
   const std::vector<GoalFigure> goals = Comparison(tools, settings).Run();
   std::printf("\n");
   const int status = bench_support::PrintGoalTable(goals);
+  std::fflush(stdout);
   const bool runFailed = std::any_of(goals.begin(), goals.end(), [](const GoalFigure& goal) { return !goal.ratio; });
   if (!runFailed) {
     std::error_code error;

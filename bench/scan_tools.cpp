@@ -53,7 +53,9 @@ std::string CheckPages(const std::string& folder, const std::string& prefix, con
 
 std::string FiguresProblem(const ChildFigures& figures, double timeLimitSeconds) {
   if (!figures.started) return "could not be started";
-  if (figures.timedOut) return "killed after the time limit of " + std::to_string(static_cast<int>(timeLimitSeconds)) + " s";
+  if (figures.timedOut) {
+    return "killed after the time limit of " + std::to_string(static_cast<int>(timeLimitSeconds)) + " s";
+  }
   if (figures.exitStatus != 0) return "exit status " + std::to_string(figures.exitStatus);
   return {};
 }
