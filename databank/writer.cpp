@@ -32,6 +32,15 @@ bool LockedDatabank::AppendLine(std::string_view line) {
   return file_.WriteAt(info->size, bytes);
 }
 
+namespace {
+
+bool CreateMissing(const std::string& path) {
+  auto hostPath = platform::HostPath(path);
+  return hostPath && platform::File::OpenHost(*hostPath, platform::OpenMode::kCreateNew, false).ok();
+}
+
+}  // namespace
+
 RewriteResult RewriteDatabank(const std::string& databank, const std::string& path,
                               const std::function<bool(std::string_view)>& keep,
                               const std::string& lineToAdd) {
@@ -42,9 +51,10 @@ RewriteResult RewriteDatabank(const std::string& databank, const std::string& pa
   platform::CrashPoint("rewrite.swap-claimed");
   auto locked = LockedDatabank::Open(path, false);
   if (!locked) {
-    // No file: only a line to add makes one.
-    if (lineToAdd.empty()) return result;
-    locked = LockedDatabank::Open(path, true);
+    // No file: only a line to add makes one. The file is created exclusively, so one
+    // that exists but could not be opened is left alone rather than appended to.
+    if (lineToAdd.empty() || !CreateMissing(path)) return result;
+    locked = LockedDatabank::Open(path, false);
     result.done = locked && locked->AppendLine(lineToAdd);
     return result;
   }

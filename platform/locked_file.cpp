@@ -29,7 +29,10 @@ File OpenLockedHost(const std::string& hostPath, OpenMode mode, bool withChannel
 
 bool ReplaceContent(const File& current, std::string_view content) {
   const std::string& target = current.hostPath();
-  std::string temporary = HiddenSiblingPath(target, "new");
+  // Only the holder of the file's lock gets here, so one name per file serves: what
+  // stands under it was left by a writer that died, and goes.
+  std::string temporary = HostDirectoryOf(target) + "/." + HostBaseName(target) + ".new";
+  RemoveHost(temporary);
   File out = File::OpenHost(temporary, OpenMode::kCreateNew, false);
   if (!out.ok()) return false;
   CrashPoint("replace.temporary-created");

@@ -17,7 +17,8 @@ File OpenLockedHost(const std::string& hostPath, OpenMode mode, bool withChannel
 
 // Puts content in place of the file that current has open, in one rename: it is
 // written and synced in a hidden sibling first, with the same permissions, so readers
-// find the old content or the new one, whole. On failure the file is unchanged.
+// find the old content or the new one, whole. On failure the file is unchanged. The
+// caller holds the file's exclusive lock.
 bool ReplaceContent(const File& current, std::string_view content);
 
 }  // namespace platform
