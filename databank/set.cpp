@@ -25,7 +25,9 @@ struct FoundLine {
   int64_t room() const { return length - equals; }
 };
 
-std::optional<FoundLine> FindKey(platform::File& file, const std::string& key) {
+// The key's first line; nullopt when the file has none. readFailed tells a file that
+// could not be read to the end, which may hold the key all the same.
+std::optional<FoundLine> FindKey(platform::File& file, const std::string& key, bool& readFailed) {
   detail::KeyMatcher matcher(key);
   detail::LineReader reader(file);
   std::string_view line;
@@ -39,6 +41,7 @@ std::optional<FoundLine> FindKey(platform::File& file, const std::string& key) {
     found.storedValue = detail::ValueView(line);
     return found;
   }
+  readFailed = reader.failed();
   return std::nullopt;
 }
 
@@ -116,7 +119,15 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
   auto before = locked->Info();
   detail::KeyIndex& index = state().keyIndex;
   std::optional<FoundLine> found;
-  if (!before || !index.KnownAbsent(*before, key)) found = FindKey(locked->file(), key);
+  bool readFailed = false;
+  if (!before || !index.KnownAbsent(*before, key)) found = FindKey(locked->file(), key, readFailed);
+  if (readFailed) {
+    // Appending now could put a second line of the key behind the first, which readers
+    // would still see: the write fails instead.
+    run.methods += "Appending. ";
+    run.written = value;
+    return true;
+  }
   if (found && platform::EqualsIgnoringCase(found->storedValue, TrimBlanks(value))) {
     run.methods = " Value already recorded. Aborting write.";
     run.written = value;
