@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "mainwindow/transfer/test_servers.h"
@@ -69,6 +71,13 @@ class TarnwickProgramTest : public ::testing::Test {
       Count(req.path);
       res.set_content(PageBody(std::stoi(req.matches[1])), "text/html");
     });
+    server_.server().Get(R"(/delay/(\d+)/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+      Count(req.path);
+      Enter();
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.matches[1])));
+      Leave();
+      res.set_content(PageBody(std::stoi(req.matches[2])), "text/html");
+    });
     server_.server().Get("/binary", [this](const httplib::Request& req, httplib::Response& res) {
       Count(req.path);
       res.set_content(BinaryPage(), "application/octet-stream");
@@ -92,6 +101,12 @@ class TarnwickProgramTest : public ::testing::Test {
   static std::string PageBody(int n) { return "<html><body>page " + std::to_string(n) + "</body></html>\r\n"; }
 
   std::string Url(const std::string& path) const { return server_.Url(path); }
+
+  // The most /delay requests the server answered at once.
+  int PeakDelayed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(peak_, 0);
+  }
 
   int Requests(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -127,6 +142,14 @@ class TarnwickProgramTest : public ::testing::Test {
   std::string Page(int entry) const { return tree_.Read("C:\\Prog\\Web" + std::to_string(entry) + ".html"); }
   bool PageExists(int entry) const { return tree_.Exists("C:\\Prog\\Web" + std::to_string(entry) + ".html"); }
   std::string LocalCopies() const { return tree_.Read("C:\\Prog\\Local copies"); }
+  // The hidden files (transfer bodies) in the program directory.
+  std::vector<std::string> HiddenFiles() const {
+    std::vector<std::string> hidden;
+    for (const auto& entry : std::filesystem::directory_iterator(tree_.Host("C:\\Prog"))) {
+      if (entry.path().filename().string().front() == '.') hidden.push_back(entry.path().filename().string());
+    }
+    return hidden;
+  }
   // The STATUS databank, which lies in the program directory here.
   std::string StatusFile() const { return tree_.Read("C:\\Prog\\STATUS"); }
 
@@ -137,18 +160,37 @@ class TarnwickProgramTest : public ::testing::Test {
     std::lock_guard<std::mutex> lock(mutex_);
     ++requests_[path];
   }
+  void Enter() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    peak_ = std::max(peak_, ++inFlight_);
+  }
+  void Leave() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --inFlight_;
+  }
 
   HttpServer server_;
   std::mutex mutex_;
   std::map<std::string, int> requests_;
+  int inFlight_ = 0;
+  int peak_ = 0;
 };
 
-TEST_F(TarnwickProgramTest, AddThenScanStoresEveryPageByteForByte) {
+// Scans run strictly one page at a time (--jobs 1) and with the default jobs.
+class TarnwickScanTest : public TarnwickProgramTest, public ::testing::WithParamInterface<int> {
+ protected:
+  std::vector<std::string> Scan() const {
+    if (GetParam() == 0) return {"scan"};
+    return {"scan", "--jobs", std::to_string(GetParam())};
+  }
+};
+
+TEST_P(TarnwickScanTest, AddThenScanStoresEveryPageByteForByte) {
   ProgramRun add = Tarnwick({"add", Url("/page/1"), Url("/binary"), Url("/page/3")});
   ASSERT_EQ(add.status, 0) << add.err;
   EXPECT_EQ(add.out, "3 entries in the address list\n");
 
-  ProgramRun scan = Tarnwick({"scan"});
+  ProgramRun scan = Tarnwick(Scan());
   ASSERT_EQ(scan.status, 0) << scan.err;
   EXPECT_EQ(Page(1), PageBody(1));
   EXPECT_EQ(Page(2), BinaryPage());
@@ -169,10 +211,10 @@ TEST_F(TarnwickProgramTest, AddThenScanStoresEveryPageByteForByte) {
   EXPECT_NE(StatusFile().find("Tarnwick ID=ZEL Intelligent HTML page indexer v100\r\n"), std::string::npos);
 }
 
-TEST_F(TarnwickProgramTest, ASecondScanSendsNoRequestForStoredPages) {
+TEST_P(TarnwickScanTest, ASecondScanSendsNoRequestForStoredPages) {
   ASSERT_EQ(Tarnwick({"add", Url("/page/1"), Url("/page/2")}).status, 0);
-  ASSERT_EQ(Tarnwick({"scan"}).status, 0);
-  ProgramRun again = Tarnwick({"scan"});
+  ASSERT_EQ(Tarnwick(Scan()).status, 0);
+  ProgramRun again = Tarnwick(Scan());
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(Requests("/page/1"), 1);
   EXPECT_EQ(Requests("/page/2"), 1);
@@ -185,7 +227,7 @@ TEST_F(TarnwickProgramTest, ASecondScanSendsNoRequestForStoredPages) {
   EXPECT_EQ(Page(2), PageBody(2));
 }
 
-TEST_F(TarnwickProgramTest, AFailedFetchLeavesAnEmptyRecordedPageThatTheNextScanFetchesAgain) {
+TEST_P(TarnwickScanTest, AFailedFetchLeavesAnEmptyRecordedPageThatTheNextScanFetchesAgain) {
   using namespace transfer_testing;
   RawServer silent([](int socket, const std::atomic<bool>& stopping) {
     ReadRequestHead(socket, stopping);
@@ -220,7 +262,7 @@ TEST_F(TarnwickProgramTest, AFailedFetchLeavesAnEmptyRecordedPageThatTheNextScan
     ASSERT_EQ(Tarnwick({"add", c.url}).status, 0);
     for (int scan = 1; scan <= 2; ++scan) {
       SCOPED_TRACE("scan " + std::to_string(scan));
-      ProgramRun run = Tarnwick({"scan"});
+      ProgramRun run = Tarnwick(Scan());
       EXPECT_EQ(run.status, 1) << run.err;
       std::vector<std::string> progress = {"[1/1] " + c.url + ": failed (" + c.reason + ")",
                                            "1 of 1 entries: 0 stored, 0 skipped, 1 failed"};
@@ -236,16 +278,16 @@ TEST_F(TarnwickProgramTest, AFailedFetchLeavesAnEmptyRecordedPageThatTheNextScan
   }
 }
 
-TEST_F(TarnwickProgramTest, ARedirectToAnotherPathStoresThePageItLeadsTo) {
+TEST_P(TarnwickScanTest, ARedirectToAnotherPathStoresThePageItLeadsTo) {
   ASSERT_EQ(Tarnwick({"add", Url("/moved")}).status, 0);
-  ProgramRun scan = Tarnwick({"scan"});
+  ProgramRun scan = Tarnwick(Scan());
   EXPECT_EQ(scan.status, 0) << scan.err;
   EXPECT_EQ(Page(1), PageBody(9));
   EXPECT_EQ(Requests("/moved"), 1);
   EXPECT_EQ(Requests("/page/9"), 1);
 }
 
-TEST_F(TarnwickProgramTest, AddStoresResourceAddressesAndCountsTheWholeList) {
+TEST_P(TarnwickScanTest, AddStoresResourceAddressesAndCountsTheWholeList) {
   ASSERT_EQ(Tarnwick({"add", Url("/page/1") + "," + Url("/page/2")}).status, 0);
   ProgramRun add = Tarnwick({"add", "page.html"});
   EXPECT_EQ(add.status, 0) << add.err;
@@ -254,12 +296,12 @@ TEST_F(TarnwickProgramTest, AddStoresResourceAddressesAndCountsTheWholeList) {
   EXPECT_NE(list.find("File3=zel:///C:\\Prog\\page.html\r\n"), std::string::npos) << list;
   EXPECT_NE(list.find("Number of entries=3\r\n"), std::string::npos) << list;
   // A scan takes the resource address as its address, and no HTTP client fetches it.
-  ProgramRun scan = Tarnwick({"scan"});
+  ProgramRun scan = Tarnwick(Scan());
   EXPECT_EQ(scan.status, 1);
   EXPECT_EQ(Lines(scan.err).at(2).rfind("[3/3] zel:///C:\\Prog\\page.html: failed (", 0), 0u) << scan.err;
 }
 
-TEST_F(TarnwickProgramTest, ATerminatedScanUnregistersTheProgram) {
+TEST_P(TarnwickScanTest, ATerminatedScanUnregistersTheProgram) {
   using namespace transfer_testing;
   RawServer silent([](int socket, const std::atomic<bool>& stopping) {
     ReadRequestHead(socket, stopping);
@@ -268,12 +310,58 @@ TEST_F(TarnwickProgramTest, ATerminatedScanUnregistersTheProgram) {
   });
   ASSERT_EQ(Tarnwick({"add", silent.Url("/a"), Url("/page/2")}).status, 0);
   // The fetch would wait 30 seconds for the silent server; the signal comes first.
-  ProgramRun scan = Tarnwick({"scan"}, 500, 30);
+  ProgramRun scan = Tarnwick(Scan(), 500, 30);
   EXPECT_EQ(scan.status, 130) << scan.err;
   EXPECT_NE(StatusFile().find("Tarnwick running=No"), std::string::npos);
   EXPECT_FALSE(PageExists(2));
-  EXPECT_EQ(Requests("/page/2"), 0);
+  // With more than one job the second page was fetched ahead of its turn, which never came.
+  EXPECT_EQ(Requests("/page/2"), GetParam() == 1 ? 0 : 1);
+  EXPECT_EQ(HiddenFiles(), std::vector<std::string>{});
 }
+
+TEST_F(TarnwickProgramTest, EightJobsLeaveTheSameFilesRecordsAndProgressAsOne) {
+  // A scan of the empty list makes "Local copies", so both scans below start from the
+  // same one, creation time and all.
+  ASSERT_EQ(Tarnwick({"scan"}).status, 0);
+  // Later pages answer sooner, so with several jobs the transfers end out of order.
+  std::vector<std::string> add = {"add"};
+  for (int n = 1; n <= 12; ++n) add.push_back(Url("/delay/" + std::to_string((12 - n) * 20) + "/" + std::to_string(n)));
+  add.insert(add.begin() + 4, Url("/status/404"));
+  add.insert(add.begin() + 8, Url("/binary"));
+  ASSERT_EQ(Tarnwick(add).status, 0);
+  const std::string start = tree_.root() + "/start";
+  std::filesystem::copy(tree_.driveC(), start, std::filesystem::copy_options::recursive);
+
+  auto scanWith = [&](const std::string& jobs) {
+    std::filesystem::remove_all(tree_.driveC());
+    std::filesystem::copy(start, tree_.driveC(), std::filesystem::copy_options::recursive);
+    ProgramRun run = Tarnwick({"scan", "--jobs", jobs});
+    EXPECT_EQ(run.status, 1) << run.err;
+    // The program directory byte for byte, but for the STATUS databank, whose login
+    // time moves on; and the progress lines.
+    std::map<std::string, std::string> seen = {{"(progress)", run.err}};
+    for (const auto& entry : std::filesystem::directory_iterator(tree_.Host("C:\\Prog"))) {
+      std::string name = entry.path().filename().string();
+      if (name != "STATUS") seen[name] = ReadFile(entry.path().string());
+    }
+    return seen;
+  };
+  std::map<std::string, std::string> one = scanWith("1");
+  EXPECT_EQ(PeakDelayed(), 1);
+  std::map<std::string, std::string> eight = scanWith("8");
+  EXPECT_GE(PeakDelayed(), 2) << "the transfers ran one at a time";
+  EXPECT_EQ(eight, one);
+  EXPECT_EQ(one["Web1.html"], PageBody(1));
+  EXPECT_EQ(one["Web4.html"], "");
+  EXPECT_EQ(one["Web8.html"], BinaryPage());
+  EXPECT_EQ(one["Web14.html"], PageBody(12));
+  EXPECT_NE(one["Local copies"].find("File14=zel:///C:\\Prog\\Web14.html\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, TarnwickScanTest, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("defaultJobs") : "jobs" + std::to_string(info.param);
+                         });
 
 TEST_F(TarnwickProgramTest, WrongCommandsGetTheUsageAndStatus2) {
   const std::vector<std::vector<std::string>> wrong = {{"sacn"}, {"--bogus"}, {"add"}, {"scan", "--jobs", "0"}};
