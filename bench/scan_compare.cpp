@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/launcher.h"
 #include "bench/page_server.h"
 #include "bench/ratio_report.h"
 #include "bench/scan_tools.h"

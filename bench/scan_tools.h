@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/launcher.h"
 #include "bench/page_server.h"
 #include "bench/timed_child.h"
 
