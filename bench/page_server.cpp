@@ -28,6 +28,9 @@ PageServer::PageServer() : server_(std::make_unique<httplib::Server>()) {
   // Headers and body go out in separate writes: with Nagle's algorithm the body would
   // wait for the client's delayed acknowledgement, tens of milliseconds per page.
   server_->set_tcp_nodelay(true);
+  // As a common web server allows; cpp-httplib's own default closes a connection after
+  // 5 requests, and every tool would pay for new connections that a real site spares.
+  server_->set_keep_alive_max_count(1000);
   server_->Get(R"(/pages/(\d+)/(\d+)/(\d+)\.html)", [this](const httplib::Request& request,
                                                            httplib::Response& response) {
     int64_t size = 0;
