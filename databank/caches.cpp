@@ -57,6 +57,7 @@ void ClearAllCaches() {
   c.line.Clear();
   c.serial.Clear();
   c.lineCount.Clear();
+  state().memos.Clear();
 }
 
 void DropCachedDatabank(std::string text) {
@@ -76,6 +77,9 @@ void DropCachedDatabank(std::string text) {
   for (detail::LineCountSlot& slot : c.lineCount.slots) {
     if (Names(slot.databank, t)) slot = {};
   }
+  // A caller that drops an answer wants the file read afresh, also where a change kept
+  // the file's stamp to the nanosecond: no copy of a file may answer in its place.
+  state().memos.Clear();
 }
 
 }  // namespace Data

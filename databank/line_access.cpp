@@ -125,12 +125,21 @@ int32_t NumberOfLines(std::string databank) {
     });
     if (slot != nullptr) return slot->count;
   }
-  platform::File file = platform::File::Open(path, platform::OpenMode::kRead);
-  int32_t count = file.ok() ? CountLines(file) : 0;
-  // A file that could not be read is not cached: the next call tries again.
-  if (file.ok() && !s.noCache) FillLineCount(databank, StampOfOpen(file), count);
-  int channel = file.channel();
-  file.Close();
+  int32_t count = 0;
+  int channel = 0;
+  if (detail::FileMemo* memo = s.memos.Current(*info)) {
+    // This process's copy of the unchanged file knows the count; the channel is the
+    // one the read would have taken.
+    count = memo->LineCount();
+    channel = platform::Channel::Take().number();
+    if (!s.noCache) FillLineCount(databank, platform::FileStamp::Of(*info), count);
+  } else {
+    platform::File file = platform::File::Open(path, platform::OpenMode::kRead);
+    count = file.ok() ? CountLines(file) : 0;
+    // A file that could not be read is not cached: the next call tries again.
+    if (file.ok() && !s.noCache) FillLineCount(databank, StampOfOpen(file), count);
+    channel = file.channel();
+  }
   detail::IoLog("Database " + databank + " serial " + std::to_string(channel) + "(number of lines) ==>> [" +
                 std::to_string(count) + "]");
   return count;

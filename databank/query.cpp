@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "databank/data.h"
 #include "databank/key_search.h"
 #include "databank/lines.h"
@@ -37,6 +39,22 @@ FileAnswer ReadKey(const std::string& hostPath, int64_t size, const std::string&
   return answer;
 }
 
+// The answer from this process's copy of the file, taking one when the file is read
+// again unchanged; nullopt when there is none.
+std::optional<FileAnswer> RecalledKey(const platform::FileInfo& info, const std::string& key) {
+  detail::FileMemos& memos = state().memos;
+  detail::FileMemo* memo = memos.Current(info);
+  if (memo == nullptr && memos.ReadBefore(info)) memo = memos.Refresh(info);
+  if (memo == nullptr) return std::nullopt;
+  FileAnswer answer;
+  // The channel the read would have taken, for the log line.
+  answer.channel = platform::Channel::Take().number();
+  std::optional<std::string_view> value = memo->FirstValue(key);
+  answer.found = value.has_value();
+  if (value) answer.value = *value;
+  return answer;
+}
+
 }  // namespace
 
 std::string Query(std::string databank, std::string key) {
@@ -69,7 +87,8 @@ std::string Query(std::string databank, std::string key) {
     }
   }
   if (info->size == 0) return {};
-  FileAnswer answer = ReadKey(info->hostPath, info->size, key);
+  std::optional<FileAnswer> recalled = RecalledKey(*info, key);
+  FileAnswer answer = recalled ? std::move(*recalled) : ReadKey(info->hostPath, info->size, key);
   if (answer.found && answer.value.empty()) {
     RemoveEntry(databank, key);
     stamp = platform::StampOf(path);

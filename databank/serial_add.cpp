@@ -26,11 +26,14 @@ void FillSerialSlot(const std::string& databank, const platform::FileStamp& stam
 // leaves free: normally n + 1, further on when the append filled a hole in the list.
 void FillAfterAppend(const std::string& databank, const std::string& path,
                      const std::string& name, int32_t n) {
-  detail::KeyIndex& index = state().keyIndex;
-  auto file = index.Refresh(path);
-  if (!file) return;
-  if (auto next = index.FirstFreeSerial(*file, name, n)) {
-    FillSerialSlot(databank, platform::FileStamp::Of(*file), name, *next);
+  auto info = path.empty() ? std::nullopt : platform::StatFile(path);
+  detail::FileMemo* memo = info ? state().memos.Refresh(*info) : nullptr;
+  if (memo == nullptr) return;
+  for (int64_t free = n; free <= INT32_MAX; ++free) {
+    std::optional<std::string_view> value = memo->FirstValue(name + std::to_string(free));
+    if (value && !value->empty()) continue;
+    FillSerialSlot(databank, platform::FileStamp::Of(*info), name, static_cast<int32_t>(free));
+    return;
   }
 }
 
@@ -71,8 +74,10 @@ void AppendSerial(std::string databank, std::string name, std::string value) {
   int32_t n = NextSerial(databank, name);
   bool fillCache = detail::WriteCacheOn();
   std::string path = ResolveDatabankPath(databank);
-  // A current key record lets Set append without searching the file for the key.
-  if (fillCache) state().keyIndex.Refresh(path);
+  // A current copy of the file lets Set append without searching the file for the key.
+  if (fillCache) {
+    if (auto info = path.empty() ? std::nullopt : platform::StatFile(path)) state().memos.Refresh(*info);
+  }
   Set(databank, name + std::to_string(n), value);
   if (fillCache) FillAfterAppend(databank, path, name, n);
 }

@@ -115,12 +115,13 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
     run.written = value;
     return true;
   }
-  // A key this process's key record shows absent needs no search of the file.
+  // A key that this process's copy of the file shows absent needs no search of the file.
   auto before = locked->Info();
-  detail::KeyIndex& index = state().keyIndex;
+  detail::FileMemos& memos = state().memos;
+  detail::FileMemo* memo = before ? memos.Current(*before) : nullptr;
   std::optional<FoundLine> found;
   bool readFailed = false;
-  if (!before || !index.KnownAbsent(*before, key)) found = FindKey(locked->file(), key, readFailed);
+  if (memo == nullptr || memo->FirstValue(key)) found = FindKey(locked->file(), key, readFailed);
   if (readFailed) {
     // Appending now could put a second line of the key behind the first, which readers
     // would still see: the write fails instead.
@@ -137,7 +138,7 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
     run.written = value;
     run.succeeded = locked->AppendLine(key + "=" + value);
     auto after = locked->Info();
-    if (run.succeeded && before && after) index.NoteAppended(*before, *after, key, value);
+    if (run.succeeded && before && after) memos.NoteAppended(locked->file(), *before, *after);
   } else {
     run.methods += "Overwriting existant. ";
     if (static_cast<int64_t>(value.size()) > found->room()) return false;
@@ -147,7 +148,7 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
       run.written.resize(static_cast<size_t>(found->room()), ' ');
       run.methods += "String enlarged (to " + std::to_string(found->room()) + " bytes). ";
     }
-    index.Forget();
+    memos.Forget(locked->file().hostPath());
     auto changed = Inscribe(locked->file(), *found, run.written);
     run.succeeded = changed.has_value();
     run.bytesInscribed = changed.value_or(0);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "databank/caches.h"
-#include "databank/key_index.h"
+#include "databank/file_memo.h"
 
 namespace Data::detail {
 
@@ -18,7 +18,7 @@ struct State {
   std::string memoName;
   std::string memoPath;
   Caches caches;
-  KeyIndex keyIndex;
+  FileMemos memos;
 };
 
 State& state();

@@ -9,10 +9,10 @@ bool IsListKey(std::string_view key) {
   return key.size() >= 4 && platform::EqualsIgnoringCase(key.substr(0, 4), "file");
 }
 
-ListFileReader::ListFileReader(const std::string& file) {
-  // The count comes from the store's line count cache when the file is unchanged, so
-  // a repeated test of one list reads the file once, here.
-  remaining_ = Data::NumberOfLines(file);
+// The count comes from the store's line count cache when the file is unchanged.
+ListFileReader::ListFileReader(const std::string& file) : ListFileReader(file, Data::NumberOfLines(file)) {}
+
+ListFileReader::ListFileReader(const std::string& file, int32_t lineCount) : remaining_(lineCount) {
   if (remaining_ <= 0) return;
   auto info = platform::StatFile(Data::ResolveDatabankPath(file));
   if (!info) return;

@@ -19,6 +19,8 @@ class ListFileReader {
  public:
   // file is the list databank's name or path, as the project locator gives it.
   explicit ListFileReader(const std::string& file);
+  // The same, with the file's line count already known.
+  ListFileReader(const std::string& file, int32_t lineCount);
   ListFileReader(const ListFileReader&) = delete;
   ListFileReader& operator=(const ListFileReader&) = delete;
 

@@ -1,9 +1,12 @@
 // Project lists: serial lists named "File" in a project databank.
 #include "databank/data.h"
+#include "databank/state.h"
+#include "platform/files.h"
 #include "project/entry_suffix.h"
 #include "project/list_file.h"
 #include "project/org.h"
 #include "project/resource_address.h"
+#include "project/state.h"
 
 namespace Org {
 
@@ -34,8 +37,17 @@ void RemoveFromProjectList(std::string project, std::string list, std::string en
 }
 
 bool IsInProjectList(std::string project, std::string list, std::string path) {
+  std::string file = ProjectDatabankPath(project, list);
+  const int32_t lineCount = Data::NumberOfLines(file);
+  if (lineCount <= 0) return false;
+  // A list read before and unchanged since is answered from this process's copy.
+  auto info = platform::StatFile(Data::ResolveDatabankPath(file));
+  Data::detail::FileMemos& copies = Data::detail::state().memos;
+  Data::detail::FileMemo* copy = info ? copies.Current(*info) : nullptr;
+  if (copy == nullptr && info && copies.ReadBefore(*info)) copy = copies.Refresh(*info);
+  if (copy != nullptr) return detail::state().listIndexes[info->hostPath].Holds(*copy, lineCount, path);
   detail::EntrySuffix suffix(path);
-  detail::ListFileReader reader(ProjectDatabankPath(project, list));
+  detail::ListFileReader reader(file, lineCount);
   std::string_view line;
   while (reader.Next(line)) {
     if (suffix.EndsEntry(line)) return true;

@@ -85,8 +85,28 @@ TEST_F(ProjectListTest, IsInProjectListAsksWhetherAnEntryEndsWithThePath) {
   for (const Case& c : cases) {
     SCOPED_TRACE("path [" + c.path + "] in\n" + c.lines);
     WriteList(c.lines);
-    EXPECT_EQ(Org::IsInProjectList("Tarnwick", "Local copies", c.path), c.expected);
+    // Asked again, the unchanged list is answered from this process's copy of it.
+    for (int ask = 1; ask <= 3; ++ask) {
+      EXPECT_EQ(Org::IsInProjectList("Tarnwick", "Local copies", c.path), c.expected) << "ask " << ask;
+    }
   }
+}
+
+TEST_F(ProjectListTest, IsInProjectListFollowsTheListAsItGrows) {
+  StartAccess();
+  for (int i = 1; i <= 40; ++i) {
+    SCOPED_TRACE(i);
+    Org::AddToProjectList("Tarnwick", "Local copies", "Web" + std::to_string(i) + ".html");
+    for (int asked : {1, i / 2 + 1, i}) {
+      EXPECT_TRUE(Org::IsInProjectList("Tarnwick", "Local copies", "C:\\Prog\\Web" + std::to_string(asked) + ".html"));
+    }
+    EXPECT_TRUE(Org::IsInProjectList("Tarnwick", "Local copies", "web" + std::to_string(i) + ".html"));
+    EXPECT_FALSE(Org::IsInProjectList("Tarnwick", "Local copies", "C:\\Prog\\Web" + std::to_string(i + 1) + ".html"));
+  }
+  // A list another program rewrote is read anew.
+  WriteList("File1=zel://M42/C:\\Prog\\Other.html\r\n");
+  EXPECT_FALSE(Org::IsInProjectList("Tarnwick", "Local copies", "C:\\Prog\\Web1.html"));
+  EXPECT_TRUE(Org::IsInProjectList("Tarnwick", "Local copies", "C:\\Prog\\Other.html"));
 }
 
 TEST_F(ProjectListTest, IsInProjectListFindsWhatAddToProjectListAdded) {

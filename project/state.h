@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
+#include "project/list_index.h"
 #include "project/org.h"
 
 namespace Org::detail {
@@ -13,6 +15,7 @@ struct State {
   std::string baseDirectory;
   std::array<std::string, kListBufferLast + 1> listBuffer;
   int16_t listHighest = 0;
+  std::unordered_map<std::string, ListIndex> listIndexes;  // by the list file's host path
 };
 
 State& state();
