@@ -160,6 +160,18 @@ TEST_F(SerialTest, FindSerialTakesTheLastMatchingLine) {
   }
 }
 
+// The number an append leaves in the serial cache is retired by any later change of
+// the file, also one that brings the file back to its earlier length and second.
+TEST_F(SerialTest, AnAppendSurvivesTheFileReturningToItsEarlierLengthAndSecond) {
+  WriteDb("x=aaaaaaaa\r\n");
+  const auto before = std::filesystem::last_write_time(tree.Host("C:\\Prog\\db"));
+  AppendSerial("db", "L", "vvvvvvv");  // its line is as long as the line of x
+  Data::RemoveEntry("db", "x");
+  std::filesystem::last_write_time(tree.Host("C:\\Prog\\db"), before);
+  AppendSerial("db", "L", "second");
+  EXPECT_EQ(db(), "L1=vvvvvvv\r\nL2=second\r\n");
+}
+
 TEST_F(SerialTest, MissingDatabankHasNoSerials) {
   StartIoLog();
   EXPECT_EQ(NextSerial("nofile", "File"), 1);

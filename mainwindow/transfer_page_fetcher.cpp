@@ -1,6 +1,8 @@
 #include "mainwindow/transfer_page_fetcher.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,26 +12,32 @@ namespace Window {
 
 namespace {
 
-// A whole number of seconds from 1 up, nullopt for anything else.
-std::optional<int> SecondsFromEnvironment(const std::string& name) {
+// A whole number from 1 up, nullopt for anything else.
+std::optional<int64_t> PositiveFromEnvironment(const std::string& name) {
   std::optional<std::string> text = platform::host().Var(name);
   if (!text) return std::nullopt;
-  int seconds = 0;
-  auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), seconds);
-  if (error != std::errc() || end != text->data() + text->size() || seconds < 1) return std::nullopt;
-  return seconds;
+  int64_t number = 0;
+  auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
+  if (error != std::errc() || end != text->data() + text->size() || number < 1) return std::nullopt;
+  return number;
+}
+
+// Seconds beyond what libcurl's millisecond time-outs hold read as not set.
+std::optional<std::chrono::seconds> SecondsFromEnvironment(const std::string& name) {
+  std::optional<int64_t> seconds = PositiveFromEnvironment(name);
+  if (!seconds || *seconds > 1'000'000) return std::nullopt;
+  return std::chrono::seconds(*seconds);
 }
 
 }  // namespace
 
+// ZEL_HTTP_MAX_TIME bounds a whole fetch in seconds, ZEL_HTTP_MAX_BODY a body in bytes.
 transfer::FetchOptions FetchOptionsFromEnvironment() {
   transfer::FetchOptions options;
-  if (std::optional<int> connect = SecondsFromEnvironment("ZEL_HTTP_CONNECT_TIMEOUT")) {
-    options.connectTimeout = std::chrono::seconds(*connect);
-  }
-  if (std::optional<int> stall = SecondsFromEnvironment("ZEL_HTTP_TIMEOUT")) {
-    options.stallTimeout = std::chrono::seconds(*stall);
-  }
+  if (auto connect = SecondsFromEnvironment("ZEL_HTTP_CONNECT_TIMEOUT")) options.connectTimeout = *connect;
+  if (auto stall = SecondsFromEnvironment("ZEL_HTTP_TIMEOUT")) options.stallTimeout = *stall;
+  if (auto whole = SecondsFromEnvironment("ZEL_HTTP_MAX_TIME")) options.transferTimeout = *whole;
+  if (auto body = PositiveFromEnvironment("ZEL_HTTP_MAX_BODY")) options.maxBodyBytes = *body;
   return options;
 }
 

@@ -22,17 +22,26 @@ struct FileInfo {
   std::string hostPath;
 };
 
-// The file stamp that retires cached answers: modification time to the second and
-// length. An invalid stamp (missing file) equals no other stamp.
+// The file stamp that retires cached answers: modification time and length, as the
+// suite's stamp has them, and also the time's fraction and the file's identity. With
+// whole seconds alone, a file brought back to an earlier length within one second, by
+// this program or another, revives a retired answer, and an append then reuses a list
+// number it has just filled. An invalid stamp (missing file) equals no other stamp.
 struct FileStamp {
   int64_t mtimeSeconds = 0;
   int64_t size = -1;
+  int64_t mtimeNanos = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
 
   bool valid() const { return size >= 0; }
   bool operator==(const FileStamp& o) const {
-    return valid() && o.valid() && mtimeSeconds == o.mtimeSeconds && size == o.size;
+    return valid() && o.valid() && mtimeSeconds == o.mtimeSeconds && size == o.size &&
+           mtimeNanos == o.mtimeNanos && device == o.device && inode == o.inode;
   }
-  static FileStamp Of(const FileInfo& info) { return {info.mtimeSeconds, info.size}; }
+  static FileStamp Of(const FileInfo& info) {
+    return {info.mtimeSeconds, info.size, info.mtimeNanos, info.device, info.inode};
+  }
 };
 
 // Existing regular file that a directory search would list: hidden names (a leading

@@ -54,6 +54,7 @@ bool BodyTransfer::Configure(const std::string& url, const FetchOptions& options
   set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
   set(CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.lowSpeedBytes));
   set(CURLOPT_LOW_SPEED_TIME, stallSeconds < 1 ? 1L : stallSeconds);
+  set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::chrono::milliseconds(options.transferTimeout).count()));
   // Ends a declared oversized body before it is read; an undeclared one is counted.
   set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
   set(CURLOPT_USERAGENT, options.userAgent.c_str());

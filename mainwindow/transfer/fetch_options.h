@@ -20,6 +20,10 @@ struct FetchOptions {
   // this also ends servers that never answer or never finish their headers.
   std::chrono::seconds stallTimeout{30};
   int64_t lowSpeedBytes = 100;
+  // The whole fetch, redirects included, ends as timed out after this long, so a
+  // server that drips its body or headers just fast enough to pass the stall bound
+  // cannot hold a scan for ever.
+  std::chrono::seconds transferTimeout{600};
   int maxRedirects = 10;
   // A longer body ends the fetch as a failure, so an endless body cannot fill the disk.
   int64_t maxBodyBytes = int64_t{1} << 30;

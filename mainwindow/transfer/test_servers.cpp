@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace transfer_testing {
@@ -122,6 +123,60 @@ int ClosedPort() {
   int fd = BoundLoopbackSocket(port);
   if (fd >= 0) ::close(fd);
   return port;
+}
+
+RawServer::Behaviour StreamingBody(int64_t total, bool declareLength, std::atomic<int64_t>* sent) {
+  return [=](int socket, const std::atomic<bool>& stopping) {
+    ReadRequestHead(socket, stopping);
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n";
+    if (declareLength) head += "Content-Length: " + std::to_string(total) + "\r\n";
+    if (!SendAll(socket, head + "Connection: close\r\n\r\n")) return;
+    static const std::string block(1 << 20, 'b');
+    for (int64_t left = total; left > 0 && !stopping;) {
+      const auto size = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
+      if (!SendAll(socket, std::string_view(block).substr(0, size))) return;
+      left -= static_cast<int64_t>(size);
+      if (sent) *sent += static_cast<int64_t>(size);
+    }
+  };
+}
+
+RawServer::Behaviour EndlessChunks() {
+  return [](int socket, const std::atomic<bool>& stopping) {
+    ReadRequestHead(socket, stopping);
+    if (!SendAll(socket, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
+    static const std::string chunk = "10000\r\n" + std::string(0x10000, 'c') + "\r\n";
+    while (!stopping && SendAll(socket, chunk)) {
+    }
+  };
+}
+
+RawServer::Behaviour DrippingBody(int bytesPerStep, int millis) {
+  return [=](int socket, const std::atomic<bool>& stopping) {
+    ReadRequestHead(socket, stopping);
+    if (!SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n")) return;
+    const std::string step(static_cast<size_t>(bytesPerStep), 'd');
+    while (Pause(millis, stopping) && SendAll(socket, step)) {
+    }
+  };
+}
+
+RawServer::Behaviour EndlessHeaders(int millis) {
+  return [=](int socket, const std::atomic<bool>& stopping) {
+    ReadRequestHead(socket, stopping);
+    if (!SendAll(socket, "HTTP/1.1 200 OK\r\n")) return;
+    const std::string line = "X-Pad: " + std::string(millis > 0 ? 8 : 1000, 'h') + "\r\n";
+    while (!stopping && (millis == 0 || Pause(millis, stopping)) && SendAll(socket, line)) {
+    }
+  };
+}
+
+RawServer::Behaviour GarbageReply() {
+  return [](int socket, const std::atomic<bool>& stopping) {
+    ReadRequestHead(socket, stopping);
+    static const char kGarbage[] = "\x16\x03\x01garbage\0\r\n\r\nmore garbage";
+    SendAll(socket, std::string_view(kGarbage, sizeof kGarbage - 1));
+  };
 }
 
 }  // namespace transfer_testing

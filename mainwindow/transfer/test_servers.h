@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -67,5 +68,20 @@ bool Pause(int millis, const std::atomic<bool>& stopping);
 void ResetOnClose(int socket);
 // A port on 127.0.0.1 that nothing listens on (bound once, then released).
 int ClosedPort();
+
+// Hostile servers: each reads the request head, then misbehaves as named.
+
+// Answers 200 with a body of total bytes sent as fast as the client takes them, its
+// length declared or not (then the body ends with the connection); adds what it sent
+// to *sent when given.
+RawServer::Behaviour StreamingBody(int64_t total, bool declareLength, std::atomic<int64_t>* sent = nullptr);
+// Answers 200 with a chunked body that never ends.
+RawServer::Behaviour EndlessChunks();
+// Answers 200 with a long declared body and sends bytesPerStep of it every millis.
+RawServer::Behaviour DrippingBody(int bytesPerStep, int millis);
+// Sends a status line, then a header line every millis (0: as fast as it goes).
+RawServer::Behaviour EndlessHeaders(int millis);
+// Answers with bytes that are no HTTP reply, then closes.
+RawServer::Behaviour GarbageReply();
 
 }  // namespace transfer_testing
