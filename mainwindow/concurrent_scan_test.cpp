@@ -79,7 +79,8 @@ TEST_F(ConcurrentScanTest, NoMoreThanJobsTransfersRunOrWaitForTheirTurn) {
   for (int jobs : {1, 2, 3, 8}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
     Indexer& scanner = StartWith(20, jobs);
-    for (int entry = 1; entry <= 20; ++entry) fetcher.pages[Url(entry)] = FakeFetcher::Serves("p", entry % 4 + 1);
+    // Later pages take longer, so transfers started ahead are still running when more start.
+    for (int entry = 1; entry <= 20; ++entry) fetcher.pages[Url(entry)] = FakeFetcher::Serves("p", entry + 2);
     fetcher.pages[Url(7)] = FakeFetcher::Fails("HTTP 500");
     Store(3, "kept");
     Store(4, "kept");

@@ -43,10 +43,11 @@ void ScanTransfers::Skip(int32_t entry) {
 std::optional<FetchResult> ScanTransfers::Poll(int32_t entry, int waitMillis) {
   auto found = held_.find(entry);
   if (found == held_.end()) return std::nullopt;
-  if (!found->second.result) {
-    Keep(fetcher_.Poll(waitMillis));
-    if (!found->second.result) return std::nullopt;
-  }
+  // The transfers move on at every turn, also when this one has ended already, so
+  // that those started ahead connect one by one, not in a burst at the next wait
+  // (a small listen queue of a server drops such bursts).
+  Keep(fetcher_.Poll(found->second.result ? 0 : waitMillis));
+  if (!found->second.result) return std::nullopt;
   std::optional<FetchResult> result = std::move(found->second.result);
   held_.erase(found);
   return result;
