@@ -79,8 +79,25 @@ Command ScanCommand(const std::vector<std::string>& args) {
   return command;
 }
 
+// A control character other than the line ends that separate addresses: no web
+// address holds one, and stored in the list it would reach a terminal with the scan's
+// progress lines. Its code in hex, or empty text when there is none.
+std::string ControlCharacterIn(std::string_view address) {
+  for (unsigned char c : address) {
+    if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      return std::string("0x") + kHex[c >> 4] + kHex[c & 15];
+    }
+  }
+  return {};
+}
+
 Command AddCommand(const std::vector<std::string>& args) {
   if (args.size() < 2) return UsageError("add wants at least one address");
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string code = ControlCharacterIn(args[i]);
+    if (!code.empty()) return UsageError("address " + std::to_string(i) + " holds the control character " + code);
+  }
   Command command;
   command.kind = Command::Kind::kAdd;
   command.addresses.assign(args.begin() + 1, args.end());

@@ -35,6 +35,7 @@ TEST(CommandLineTest, RecognisesEachCommand) {
       {{"scan", "-j", "3"}, Kind::kScan, 3, {}},
       {{"add", "http://h/a"}, Kind::kAdd, 0, {"http://h/a"}},
       {{"add", "a", "--jobs", "b,c"}, Kind::kAdd, 0, {"a", "--jobs", "b,c"}},
+      {{"add", "http://h/a\r\nhttp://h/b\n"}, Kind::kAdd, 0, {"http://h/a\r\nhttp://h/b\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.args));
@@ -58,6 +59,9 @@ TEST(CommandLineTest, RefusesWrongCommandsAndOptions) {
       {"scan", "--jobs=2x"},
       {"scan", "--jobs", "-1"},
       {"-platform", "offscreen", "scan"},
+      {"add", "http://h/\x1b[2J"},
+      {"add", "http://h/a", "http://h/\tb"},
+      {"add", "http://h/\x7f"},
   };
   for (const Args& args : refused) {
     Command command = ParseCommandLine(args);

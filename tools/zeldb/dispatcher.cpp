@@ -8,7 +8,21 @@
 namespace zeldb {
 namespace {
 
-std::string Quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+// The word as a message shows it: control characters as \xHH, so a binary script or
+// a hostile argument cannot steer the terminal, and a long word cut short.
+std::string Quoted(std::string_view word) {
+  constexpr size_t kShown = 60;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (unsigned char c : word.substr(0, kShown)) {
+    if (c < 0x20 || c == 0x7F) {
+      shown += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return "\"" + shown + (word.size() > kShown ? "\"..." : "\"");
+}
 
 std::string SwitchNames(const OperationTable& table) {
   std::string names;
@@ -25,6 +39,10 @@ std::optional<ArgValue> Convert(const OperationTable& table, const Param& param,
   switch (param.kind) {
     case ArgKind::kText:
       return word;
+    case ArgKind::kLine:
+      if (word.find_first_of("\r\n") == std::string::npos) return word;
+      problem = "must not hold a line break";
+      break;
     case ArgKind::kNumber:
       if (auto number = ParseNumber(word)) return *number;
       problem = "must be a decimal number";

@@ -17,6 +17,8 @@ namespace zeldb {
 // What an argument word must hold, and so how it is converted.
 enum class ArgKind {
   kText,        // taken as written
+  kLine,        // taken as written, but refused when it holds a line break: it would
+                // stand in one line of a databank and split it
   kNumber,      // decimal int32_t
   kFlag,        // 1/0, True/False, on/off
   kSwitchName,  // the name of a module switch

@@ -16,7 +16,7 @@ ModuleRows DataRows() {
                  Data::InitDatabankAccess();
                  return {};
                }},
-              {"ResolveDatabankPath", {{"NAME", kText}},
+              {"ResolveDatabankPath", {{"NAME", kLine}},
                [](const Args& a) -> Result { return Data::ResolveDatabankPath(a.Text(0)); }},
               {"WriteIoLog", {{"TEXT", kText}},
                [](const Args& a) -> Result {
@@ -32,81 +32,81 @@ ModuleRows DataRows() {
                [](const Args& a) -> Result { return Data::KeyOfLine(a.Text(0)); }},
               {"ValueOfLine", {{"LINE", kText}},
                [](const Args& a) -> Result { return Data::ValueOfLine(a.Text(0)); }},
-              {"Query", {{"DATABANK", kText}, {"KEY", kText}},
+              {"Query", {{"DATABANK", kLine}, {"KEY", kLine}},
                [](const Args& a) -> Result { return Data::Query(a.Text(0), a.Text(1)); }},
               {"ClearAllCaches", {},
                [](const Args&) -> Result {
                  Data::ClearAllCaches();
                  return {};
                }},
-              {"DropCachedDatabank", {{"TEXT", kText}},
+              {"DropCachedDatabank", {{"TEXT", kLine}},
                [](const Args& a) -> Result {
                  Data::DropCachedDatabank(a.Text(0));
                  return {};
                }},
-              {"Set", {{"DATABANK", kText}, {"KEY", kText}, {"VALUE", kText}},
+              {"Set", {{"DATABANK", kLine}, {"KEY", kLine}, {"VALUE", kLine}},
                [](const Args& a) -> Result {
                  Data::Set(a.Text(0), a.Text(1), a.Text(2));
                  return {};
                }},
-              {"RemoveEntry", {{"DATABANK", kText}, {"KEY", kText}},
+              {"RemoveEntry", {{"DATABANK", kLine}, {"KEY", kLine}},
                [](const Args& a) -> Result {
                  Data::RemoveEntry(a.Text(0), a.Text(1));
                  return {};
                }},
-              {"AllocateSwap", {{"DATABANK", kText}},
+              {"AllocateSwap", {{"DATABANK", kLine}},
                [](const Args& a) -> Result { return Data::AllocateSwap(a.Text(0)); }},
-              {"CreateDatabank", {{"DATABANK", kText}},
+              {"CreateDatabank", {{"DATABANK", kLine}},
                [](const Args& a) -> Result {
                  Data::CreateDatabank(a.Text(0));
                  return {};
                }},
-              {"DeleteDatabank", {{"DATABANK", kText}},
+              {"DeleteDatabank", {{"DATABANK", kLine}},
                [](const Args& a) -> Result {
                  Data::DeleteDatabank(a.Text(0));
                  return {};
                }},
-              {"NextFreeFileName", {{"DIRECTORY", kText}},
+              {"NextFreeFileName", {{"DIRECTORY", kLine}},
                [](const Args& a) -> Result { return Data::NextFreeFileName(a.Text(0)); }},
-              {"NextSerial", {{"DATABANK", kText}, {"NAME", kText}},
+              {"NextSerial", {{"DATABANK", kLine}, {"NAME", kLine}},
                [](const Args& a) -> Result { return Data::NextSerial(a.Text(0), a.Text(1)); }},
-              {"AppendSerial", {{"DATABANK", kText}, {"NAME", kText}, {"VALUE", kText}},
+              {"AppendSerial", {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
                [](const Args& a) -> Result {
                  Data::AppendSerial(a.Text(0), a.Text(1), a.Text(2));
                  return {};
                }},
               {"SimpleAddSerial",
-               {{"DATABANK", kText}, {"NAME", kText}, {"VALUE", kText}, {"NUMBER", kNumber}},
+               {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}, {"NUMBER", kNumber}},
                [](const Args& a) -> Result {
                  Data::SimpleAddSerial(a.Text(0), a.Text(1), a.Text(2), a.Number(3));
                  return {};
                }},
-              {"FindSerial", {{"DATABANK", kText}, {"NAME", kText}, {"VALUE", kText}},
+              {"FindSerial", {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
                [](const Args& a) -> Result { return Data::FindSerial(a.Text(0), a.Text(1), a.Text(2)); }},
-              {"SerialExists", {{"DATABANK", kText}, {"NAME", kText}, {"VALUE", kText}},
+              {"SerialExists", {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
                [](const Args& a) -> Result { return Data::SerialExists(a.Text(0), a.Text(1), a.Text(2)); }},
-              {"TrailingNumber", {{"TEXT", kText}},
+              {"TrailingNumber", {{"TEXT", kLine}},
                [](const Args& a) -> Result { return Data::TrailingNumber(a.Text(0)); }},
-              {"RemoveSerialByValue", {{"DATABANK", kText}, {"NAME", kText}, {"VALUE", kText}},
+              {"RemoveSerialByValue", {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
                [](const Args& a) -> Result {
                  Data::RemoveSerialByValue(a.Text(0), a.Text(1), a.Text(2));
                  return {};
                }},
-              {"RemoveSerialByIndex", {{"DATABANK", kText}, {"NAME", kText}, {"NUMBER", kNumber}},
+              {"RemoveSerialByIndex", {{"DATABANK", kLine}, {"NAME", kLine}, {"NUMBER", kNumber}},
                [](const Args& a) -> Result {
                  Data::RemoveSerialByIndex(a.Text(0), a.Text(1), a.Number(2));
                  return {};
                }},
-              {"RemoveAllSerials", {{"DATABANK", kText}, {"NAME", kText}},
+              {"RemoveAllSerials", {{"DATABANK", kLine}, {"NAME", kLine}},
                [](const Args& a) -> Result {
                  Data::RemoveAllSerials(a.Text(0), a.Text(1));
                  return {};
                }},
-              {"FindEntry", {{"DATABANK", kText}, {"TEXT", kText}},
+              {"FindEntry", {{"DATABANK", kLine}, {"TEXT", kLine}},
                [](const Args& a) -> Result { return Data::FindEntry(a.Text(0), a.Text(1)); }},
-              {"NumberOfLines", {{"DATABANK", kText}},
+              {"NumberOfLines", {{"DATABANK", kLine}},
                [](const Args& a) -> Result { return Data::NumberOfLines(a.Text(0)); }},
-              {"QueryByLineNumber", {{"DATABANK", kText}, {"LINE", kNumber}},
+              {"QueryByLineNumber", {{"DATABANK", kLine}, {"LINE", kNumber}},
                [](const Args& a) -> Result { return Data::QueryByLineNumber(a.Text(0), a.Number(1)); }},
           },
       .switches =

@@ -24,23 +24,23 @@ std::vector<Operation> LocatorRows() {
          Org::SetBaseDirectory();
          return {};
        }},
-      {"RegisterProject", {{"PROJECT", kText}},
+      {"RegisterProject", {{"PROJECT", kLine}},
        [](const Args& a) -> Result {
          Org::RegisterProject(a.Text(0));
          return {};
        }},
-      {"ProjectLocator", {{"PROJECT", kText}},
+      {"ProjectLocator", {{"PROJECT", kLine}},
        [](const Args& a) -> Result { return Org::ProjectLocator(a.Text(0)); }},
-      {"NewProjectDatabank", {{"PROJECT", kText}, {"NAME", kText}},
+      {"NewProjectDatabank", {{"PROJECT", kLine}, {"NAME", kLine}},
        [](const Args& a) -> Result {
          Org::NewProjectDatabank(a.Text(0), a.Text(1));
          return {};
        }},
-      {"ProjectDatabankPath", {{"PROJECT", kText}, {"NAME", kText}},
+      {"ProjectDatabankPath", {{"PROJECT", kLine}, {"NAME", kLine}},
        [](const Args& a) -> Result { return Org::ProjectDatabankPath(a.Text(0), a.Text(1)); }},
-      {"HasProjectDatabank", {{"PROJECT", kText}, {"NAME", kText}},
+      {"HasProjectDatabank", {{"PROJECT", kLine}, {"NAME", kLine}},
        [](const Args& a) -> Result { return Org::HasProjectDatabank(a.Text(0), a.Text(1)); }},
-      {"RemoveProjectDatabank", {{"PROJECT", kText}, {"NAME", kText}, {"DELETEFLAG", kNumber}},
+      {"RemoveProjectDatabank", {{"PROJECT", kLine}, {"NAME", kLine}, {"DELETEFLAG", kNumber}},
        [](const Args& a) -> Result {
          // A 16-bit flag: clamped, so that every non-zero number stays non-zero.
          int32_t flag = std::clamp<int32_t>(a.Number(2), std::numeric_limits<int16_t>::min(),
@@ -48,36 +48,36 @@ std::vector<Operation> LocatorRows() {
          Org::RemoveProjectDatabank(a.Text(0), a.Text(1), static_cast<int16_t>(flag));
          return {};
        }},
-      {"PutSetting", {{"PROJECT", kText}, {"KEY", kText}, {"VALUE", kText}},
+      {"PutSetting", {{"PROJECT", kLine}, {"KEY", kLine}, {"VALUE", kLine}},
        [](const Args& a) -> Result {
          Org::PutSetting(a.Text(0), a.Text(1), a.Text(2));
          return {};
        }},
-      {"GetSetting", {{"PROJECT", kText}, {"KEY", kText}},
+      {"GetSetting", {{"PROJECT", kLine}, {"KEY", kLine}},
        [](const Args& a) -> Result { return Org::GetSetting(a.Text(0), a.Text(1)); }},
   };
 }
 
 std::vector<Operation> ListRows() {
   return {
-      {"AddToProjectList", {{"PROJECT", kText}, {"LIST", kText}, {"ENTRY", kText}},
+      {"AddToProjectList", {{"PROJECT", kLine}, {"LIST", kLine}, {"ENTRY", kLine}},
        [](const Args& a) -> Result {
          Org::AddToProjectList(a.Text(0), a.Text(1), a.Text(2));
          return {};
        }},
-      {"RemoveFromProjectList", {{"PROJECT", kText}, {"LIST", kText}, {"ENTRY", kText}},
+      {"RemoveFromProjectList", {{"PROJECT", kLine}, {"LIST", kLine}, {"ENTRY", kLine}},
        [](const Args& a) -> Result {
          Org::RemoveFromProjectList(a.Text(0), a.Text(1), a.Text(2));
          return {};
        }},
-      {"IsInProjectList", {{"PROJECT", kText}, {"LIST", kText}, {"PATH", kText}},
+      {"IsInProjectList", {{"PROJECT", kLine}, {"LIST", kLine}, {"PATH", kLine}},
        [](const Args& a) -> Result { return Org::IsInProjectList(a.Text(0), a.Text(1), a.Text(2)); }},
-      {"LoadProjectList", {{"PROJECT", kText}, {"LIST", kText}},
+      {"LoadProjectList", {{"PROJECT", kLine}, {"LIST", kLine}},
        [](const Args& a) -> Result {
          Org::LoadProjectList(a.Text(0), a.Text(1));
          return {};
        }},
-      {"StoreProjectList", {{"PROJECT", kText}, {"LIST", kText}},
+      {"StoreProjectList", {{"PROJECT", kLine}, {"LIST", kLine}},
        [](const Args& a) -> Result {
          Org::StoreProjectList(a.Text(0), a.Text(1));
          return {};
@@ -95,7 +95,7 @@ std::vector<Operation> ListRows() {
          const std::string* element = BufferElement(a.Number(0));
          return element ? *element : std::string();
        }},
-      {"SetListBuffer", {{"INDEX", kNumber}, {"VALUE", kText}},
+      {"SetListBuffer", {{"INDEX", kNumber}, {"VALUE", kLine}},
        [](const Args& a) -> Result {
          if (std::string* element = BufferElement(a.Number(0))) *element = a.Text(1);
          return {};

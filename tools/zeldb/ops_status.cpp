@@ -8,7 +8,7 @@ namespace {
 using enum ArgKind;
 
 Operation AppReader(std::string_view name, std::string (*read)(std::string)) {
-  return {name, {{"APP", kText}}, [read](const Args& a) -> Result { return read(a.Text(0)); }};
+  return {name, {{"APP", kLine}}, [read](const Args& a) -> Result { return read(a.Text(0)); }};
 }
 
 ModuleRows StatusRows() {
@@ -25,38 +25,38 @@ ModuleRows StatusRows() {
                  STATUS::RotateStatusLog(a.Flag(0));
                  return {};
                }},
-              {"RegisterApplication", {{"APP", kText}},
+              {"RegisterApplication", {{"APP", kLine}},
                [](const Args& a) -> Result {
                  STATUS::RegisterApplication(a.Text(0));
                  return {};
                }},
-              {"RegisterInfo", {{"APP", kText}, {"INFO", kText}, {"VALUE", kText}},
+              {"RegisterInfo", {{"APP", kLine}, {"INFO", kLine}, {"VALUE", kLine}},
                [](const Args& a) -> Result {
                  STATUS::RegisterInfo(a.Text(0), a.Text(1), a.Text(2));
                  return {};
                }},
-              {"UnregisterApplication", {{"APP", kText}},
+              {"UnregisterApplication", {{"APP", kLine}},
                [](const Args& a) -> Result {
                  STATUS::UnregisterApplication(a.Text(0));
                  return {};
                }},
-              {"RetrieveInfo", {{"APP", kText}, {"INFO", kText}},
+              {"RetrieveInfo", {{"APP", kLine}, {"INFO", kLine}},
                [](const Args& a) -> Result { return STATUS::RetrieveInfo(a.Text(0), a.Text(1)); }},
               {"RetrieveLocalId", {}, [](const Args&) -> Result { return STATUS::RetrieveLocalId(); }},
               {"RetrievePulse", {}, [](const Args&) -> Result { return STATUS::RetrievePulse(); }},
               AppReader("LastRunTime", STATUS::LastRunTime),
               AppReader("LastRunDate", STATUS::LastRunDate),
               AppReader("LastRunPath", STATUS::LastRunPath),
-              {"IsRunning", {{"APP", kText}},
+              {"IsRunning", {{"APP", kLine}},
                [](const Args& a) -> Result { return STATUS::IsRunning(a.Text(0)); }},
-              {"IsInstalled", {{"APP", kText}},
+              {"IsInstalled", {{"APP", kLine}},
                [](const Args& a) -> Result { return STATUS::IsInstalled(a.Text(0)); }},
-              {"RunApplication", {{"APP", kText}, {"WINDOWMODE", kNumber}},
+              {"RunApplication", {{"APP", kLine}, {"WINDOWMODE", kNumber}},
                [](const Args& a) -> Result {
                  STATUS::RunApplication(a.Text(0), a.Number(1));
                  return {};
                }},
-              {"EnsureRunning", {{"APP", kText}, {"WINDOWMODE", kNumber}},
+              {"EnsureRunning", {{"APP", kLine}, {"WINDOWMODE", kNumber}},
                [](const Args& a) -> Result {
                  STATUS::EnsureRunning(a.Text(0), a.Number(1));
                  return {};
