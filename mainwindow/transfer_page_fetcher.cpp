@@ -31,7 +31,6 @@ std::optional<std::chrono::seconds> SecondsFromEnvironment(const std::string& na
 
 }  // namespace
 
-// ZEL_HTTP_MAX_TIME bounds a whole fetch in seconds, ZEL_HTTP_MAX_BODY a body in bytes.
 transfer::FetchOptions FetchOptionsFromEnvironment() {
   transfer::FetchOptions options;
   if (auto connect = SecondsFromEnvironment("ZEL_HTTP_CONNECT_TIMEOUT")) options.connectTimeout = *connect;

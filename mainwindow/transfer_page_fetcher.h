@@ -8,8 +8,9 @@
 
 namespace Window {
 
-// The transfer bounds, with the time-outs that ZEL_HTTP_CONNECT_TIMEOUT and
-// ZEL_HTTP_TIMEOUT set (whole seconds) in place of the defaults.
+// The transfer bounds, with those that ZEL_HTTP_CONNECT_TIMEOUT, ZEL_HTTP_TIMEOUT,
+// ZEL_HTTP_MAX_TIME (whole seconds) and ZEL_HTTP_MAX_BODY (bytes) set in place of the
+// defaults.
 transfer::FetchOptions FetchOptionsFromEnvironment();
 
 class TransferPageFetcher : public PageFetcher {
