@@ -57,7 +57,7 @@ int Run(int argc, char** argv) {
       std::cerr << "tarnwick: " << command.error << "\n" << Window::kUsage;
       return 2;
     case Kind::kAdd:
-      return Window::RunAddCommand(command.addresses, std::cout);
+      return Window::RunAddCommand(command.addresses, std::cout, std::cerr);
     case Kind::kScan: {
       transfer::FetchOptions options = Window::FetchOptionsFromEnvironment();
       options.jobs = command.jobs > 0 ? command.jobs : Window::kDefaultJobs;

@@ -71,14 +71,15 @@ struct ProgramRun {
   std::string err;
 };
 
-// A drive C: whose program directory holds a good list, a binary databank, an
-// unreadable databank and scripts of both kinds.
+// A drive C: whose program directory holds a good databank, a binary one, an
+// unreadable one, an unreadable address list and scripts of both kinds.
 class BadInputTest : public ::testing::Test {
  protected:
   BadInputTest() {
     tree_.Write("C:\\FileLoc", "Temporary path=C:\\Temp\r\nTarnwick databanks=C:\\Prog\\Databank.loc\r\n");
     fs::create_directories(tree_.Host("C:\\Temp"));
-    tree_.Write("C:\\Prog\\Databank.loc", "INTERNAL FLAG = EXISTS!\r\nURL list=C:\\Prog\\URL list\r\n");
+    tree_.Write("C:\\Prog\\Databank.loc",
+                "INTERNAL FLAG = EXISTS!\r\nTDS = 12:00:00 01-01-2026\r\nURL list=C:\\Prog\\URL list\r\n");
     tree_.Write("C:\\Prog\\URL list", kList);
     tree_.Write("C:\\Prog\\db", kList);
     tree_.Write("C:\\Prog\\locked", kList);
@@ -87,6 +88,7 @@ class BadInputTest : public ::testing::Test {
     if (::geteuid() == 0) HandToNobody();
     fs::permissions(tree_.Host("C:\\Prog\\locked"), fs::perms::none);
     fs::permissions(tree_.Host("C:\\Prog\\locked script"), fs::perms::none);
+    fs::permissions(tree_.Host("C:\\Prog\\URL list"), fs::perms::none);
   }
 
   // An argument "@" + Windows path stands for that file's host path.
@@ -195,6 +197,9 @@ std::vector<BadInput> Cases(const std::string& zeldb, const std::string& tarnwic
        "tarnwick: address 1 holds the control character 0x1B", ""},
       {"address with a tab after a good one", tarnwick, {"add", "http://h/c", "http://h/\td"}, 2,
        "tarnwick: address 2 holds the control character 0x09", ""},
+      {"add to an address list that cannot be read", tarnwick, {"add", "http://h/c,http://h/d"}, 1,
+       "tarnwick: the address list took 0 of 2 addresses; it cannot be read or written",
+       "0 entries in the address list\n"},
       {"address with a delete character", tarnwick, {"add", "http://h/\x7f"}, 2,
        "tarnwick: address 1 holds the control character 0x7F", ""},
   };

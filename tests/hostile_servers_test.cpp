@@ -85,6 +85,17 @@ class HostileServersTest : public ::testing::Test {
     return Run({"scan"});
   }
 
+  // Another program of the suite may list any bytes as an address. Pages stored
+  // before are removed, so both entries are fetched.
+  ScanRun ScanListedAddresses(const std::string& first, const std::string& second) {
+    for (int entry = 1; entry <= 2; ++entry) {
+      std::filesystem::remove(tree_.Host("C:\\Prog\\Web" + std::to_string(entry) + ".html"));
+    }
+    tree_.Write("C:\\Prog\\URL list", "INTERNAL FLAG = EXISTS!\r\nTDS = 12:00:00 01-01-2026\r\nFile1=" + first +
+                                          "\r\nFile2=" + second + "\r\nNumber of entries=2\r\n");
+    return Run({"scan"});
+  }
+
   std::string Page(int entry) const { return tree_.Read("C:\\Prog\\Web" + std::to_string(entry) + ".html"); }
   bool PageExists(int entry) const { return tree_.Exists("C:\\Prog\\Web" + std::to_string(entry) + ".html"); }
   std::string LocalCopies() const { return tree_.Read("C:\\Prog\\Local copies"); }
@@ -181,6 +192,20 @@ TEST_F(HostileServersTest, AHostilePageFailsWithinItsBoundAndTheScanGoesOn) {
   // The bound that ZEL_HTTP_MAX_BODY set ended it, and nothing before it.
   EXPECT_GE(streamed.load(), kBodyBound);
   EXPECT_LT(streamed.load(), 2 * kBodyBound);
+}
+
+TEST_F(HostileServersTest, ControlCharactersOfAListedAddressReachTheTerminalEscaped) {
+  ASSERT_EQ(Scan({Good()}).status, 0);
+  const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  ScanRun run = ScanListedAddresses(refused + "\x1b[2J\x07", Good());
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> progress = Lines(run.err);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress[0].rfind("[1/2] " + refused + "\\x1B[2J\\x07: failed (", 0), 0u) << run.err;
+  EXPECT_TRUE(std::none_of(run.err.begin(), run.err.end(), [](char c) {
+    return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
+  })) << "a control character reached the terminal";
+  EXPECT_EQ(Page(2), kGoodPage);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "databank/data.h"
 #include "logfiles/file.h"
+#include "mainwindow/address_box.h"
 #include "mainwindow/cli/console_window.h"
 #include "mainwindow/indexer.h"
 #include "project/org.h"
@@ -19,11 +20,26 @@ class ProgressLines : public ScanObserver {
   explicit ProgressLines(std::ostream& out) : out_(out) {}
   void EntryDone(const EntryReport& report) override {
     out_ << "[" << report.number << "/" << report.count << "] "
-         << (report.address.empty() ? "(no address)" : report.address) << ": " << OutcomeText(report)
+         << (report.address.empty() ? "(no address)" : Shown(report.address)) << ": " << OutcomeText(report)
          << std::endl;
   }
 
  private:
+  // Other programs fill the list: a control character in an address reaches the
+  // terminal as \xHH, never as itself.
+  static std::string Shown(const std::string& address) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (unsigned char c : address) {
+      if (c < 0x20 || c == 0x7F) {
+        shown += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+      } else {
+        shown += static_cast<char>(c);
+      }
+    }
+    return shown;
+  }
+
   static std::string OutcomeText(const EntryReport& report) {
     switch (report.outcome) {
       case EntryOutcome::kStored: return "stored";
@@ -61,14 +77,20 @@ int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress) {
   return summary.failed == 0 ? kScanAllDone : kScanSomeFailed;
 }
 
-int RunAddCommand(const std::vector<std::string>& addresses, std::ostream& out) {
+int RunAddCommand(const std::vector<std::string>& addresses, std::ostream& out, std::ostream& err) {
   Data::InitDatabankAccess();
   File::InitInterfaceFileAccess();
   Org::SetBaseDirectory();
   Org::RegisterProject(kProject);
+  const int32_t before = Data::NextSerial(Org::ProjectDatabankPath(kProject, "URL list"), "File") - 1;
+  int64_t wanted = 0;
+  for (const std::string& text : addresses) wanted += static_cast<int64_t>(SplitAddressBox(text + ",").size());
   int32_t length = AppendToAddressList(addresses);
   out << length << " entries in the address list" << std::endl;
-  return 0;
+  if (length >= before + wanted) return 0;
+  err << "tarnwick: the address list took " << std::max<int64_t>(length - before, 0) << " of " << wanted
+      << " addresses; it cannot be read or written" << std::endl;
+  return 1;
 }
 
 }  // namespace Window

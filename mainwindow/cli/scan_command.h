@@ -19,7 +19,9 @@ inline constexpr int kScanInterrupted = 130;
 // closing the window does.
 int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress);
 
-// Appends the addresses to the address list; tells the list's length on out.
-int RunAddCommand(const std::vector<std::string>& addresses, std::ostream& out);
+// Appends the addresses to the address list; tells the list's length on out. 1, with
+// a message on err, when the list did not grow by every address (it cannot be read or
+// written).
+int RunAddCommand(const std::vector<std::string>& addresses, std::ostream& out, std::ostream& err);
 
 }  // namespace Window
