@@ -34,6 +34,7 @@ FetchOptions FastOptions() {
   FetchOptions options;
   options.connectTimeout = std::chrono::milliseconds(2000);
   options.stallTimeout = std::chrono::seconds(1);
+  options.transferTimeout = std::chrono::seconds(2);
   options.maxBodyBytes = kBodyBound;
   return options;
 }
@@ -263,6 +264,7 @@ TEST_F(FetcherTest, ServersThatMisbehaveEndTheFetchWithinItsBounds) {
          }
        },
        "timed out"},
+      {"drips its body just fast enough for the stall bound", transfer_testing::DrippingBody(100, 50), "timed out"},
       {"resets mid-body",
        [head](int socket, const std::atomic<bool>& stopping) {
          ReadRequestHead(socket, stopping);

@@ -154,7 +154,7 @@ RawServer::Behaviour EndlessChunks() {
 RawServer::Behaviour DrippingBody(int bytesPerStep, int millis) {
   return [=](int socket, const std::atomic<bool>& stopping) {
     ReadRequestHead(socket, stopping);
-    if (!SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n")) return;
+    if (!SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 60000\r\n\r\n")) return;
     const std::string step(static_cast<size_t>(bytesPerStep), 'd');
     while (Pause(millis, stopping) && SendAll(socket, step)) {
     }

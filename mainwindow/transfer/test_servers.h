@@ -77,7 +77,8 @@ int ClosedPort();
 RawServer::Behaviour StreamingBody(int64_t total, bool declareLength, std::atomic<int64_t>* sent = nullptr);
 // Answers 200 with a chunked body that never ends.
 RawServer::Behaviour EndlessChunks();
-// Answers 200 with a long declared body and sends bytesPerStep of it every millis.
+// Answers 200 with a declared body of 60000 bytes and sends bytesPerStep of it every
+// millis.
 RawServer::Behaviour DrippingBody(int bytesPerStep, int millis);
 // Sends a status line, then a header line every millis (0: as fast as it goes).
 RawServer::Behaviour EndlessHeaders(int millis);
