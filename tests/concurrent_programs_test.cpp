@@ -226,7 +226,7 @@ TEST(ConcurrentPrograms, MixedWritersOfOneDatabankLoseNoAcknowledgedWrite) {
     }
     drive.RunAll(scripts);
     EXPECT_EQ(SharedDrive::Differences(drive.ReadEntries(kDatabank), expected), "");
-    drive.ExpectOnly({"db", "STATUS"});
+    drive.ExpectOnly({"db"});
   }
 }
 
