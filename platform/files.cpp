@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "platform/fault_injection.h"
+#include "platform/folder_names.h"
 #include "platform/resolve.h"
 
 namespace platform {
@@ -120,11 +121,15 @@ File File::Open(std::string_view winPath, OpenMode mode, bool withChannel) {
 File File::OpenHost(const std::string& hostPath, OpenMode mode, bool withChannel) {
   File file;
   if (InjectedFault(FileOperation::kOpen)) return file;
-  int fd;
-  do {
-    fd = ::open(hostPath.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return file;
+  const int flags = FlagsOf(mode) | O_CLOEXEC;
+  int fd = -1;
+  auto open = [&] {
+    do {
+      fd = ::open(hostPath.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd >= 0;
+  };
+  if (!((flags & O_CREAT) != 0 ? detail::ChangeFolders({}, hostPath, open) : open())) return file;
   file.fd_ = fd;
   file.hostPath_ = hostPath;
   if (withChannel) file.channel_ = Channel::Take();
@@ -255,11 +260,13 @@ bool SetPermissionsHost(const std::string& hostPath, uint32_t permissions) {
 }
 
 bool RenameHost(const std::string& from, const std::string& to) {
-  return !InjectedFault(FileOperation::kRename) && ::rename(from.c_str(), to.c_str()) == 0;
+  if (InjectedFault(FileOperation::kRename)) return false;
+  return detail::ChangeFolders(from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
 }
 
 bool RemoveHost(const std::string& hostPath) {
-  return !InjectedFault(FileOperation::kRemove) && ::unlink(hostPath.c_str()) == 0;
+  if (InjectedFault(FileOperation::kRemove)) return false;
+  return detail::ChangeFolders(hostPath, {}, [&] { return ::unlink(hostPath.c_str()) == 0; });
 }
 
 void SyncDirectoryOf(const std::string& hostPath) {

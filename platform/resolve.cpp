@@ -1,6 +1,5 @@
 #include "platform/resolve.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "platform/drives.h"
+#include "platform/folder_names.h"
 #include "platform/host.h"
 
 namespace platform {
@@ -48,20 +48,6 @@ bool PathExists(const std::string& hostPath) {
 std::string Join(const std::string& folder, const std::string& name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;
   return folder + "/" + name;
-}
-
-// The entry of folder whose name equals name without regard to case; the smallest
-// such name when there are several, so the choice does not depend on folder order.
-std::optional<std::string> FindCaseBlind(const std::string& folder, const std::string& name) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string candidate = entry->d_name;
-    if (EqualsIgnoringCase(candidate, name) && (!found || candidate < *found)) found = candidate;
-  }
-  ::closedir(dir);
-  return found;
 }
 
 std::string AbsoluteHostPath(const std::string& path) {
@@ -132,7 +118,8 @@ std::optional<std::string> HostPath(std::string_view winPath, struct stat& found
       current = asWritten;
       continue;
     }
-    auto stored = FindCaseBlind(current, parts[i]);
+    struct stat folder {};
+    auto stored = ::stat(current.c_str(), &folder) == 0 ? detail::FindInFolder(current, folder, parts[i]) : std::nullopt;
     if (!stored) {
       // Not there: the rest keeps the case it was given, as a new file does.
       for (size_t j = i; j < parts.size(); ++j) current = Join(current, parts[j]);
@@ -151,6 +138,7 @@ void ResetResolution() {
   }
   programDirectory.reset();
   ResetDriveMap();
+  detail::ForgetFolderListings();
 }
 
 }  // namespace platform

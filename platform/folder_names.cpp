@@ -1,0 +1,150 @@
+#include "platform/folder_names.h"
+
+#include <dirent.h>
+
+#include <list>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/winpath.h"
+
+namespace platform::detail {
+
+namespace {
+
+struct FolderIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t mtimeSeconds = 0;
+  int64_t mtimeNanos = 0;
+  bool operator==(const FolderIdentity&) const = default;
+  static FolderIdentity Of(const struct stat& st) {
+    return {st.st_dev, st.st_ino, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
+  }
+};
+
+struct Listing {
+  FolderIdentity identity;
+  // Upper-cased name -> the stored names of that spelling.
+  std::unordered_map<std::string, std::set<std::string>> names;
+
+  void Add(const std::string& name) { names[AsciiUpper(name)].insert(name); }
+  void Remove(const std::string& name) {
+    auto found = names.find(AsciiUpper(name));
+    if (found == names.end()) return;
+    found->second.erase(name);
+    if (found->second.empty()) names.erase(found);
+  }
+};
+
+constexpr size_t kFoldersListed = 16;
+
+std::mutex listingsMutex;
+std::list<std::pair<std::string, Listing>> listings;  // by folder, latest used first
+
+Listing* ListingOf(const std::string& folder) {
+  for (auto it = listings.begin(); it != listings.end(); ++it) {
+    if (it->first != folder) continue;
+    listings.splice(listings.begin(), listings, it);
+    return &listings.front().second;
+  }
+  return nullptr;
+}
+
+std::optional<Listing> ReadListing(const std::string& folder, const struct stat& folderStat) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  Listing listing;
+  while (dirent* entry = ::readdir(dir)) listing.Add(entry->d_name);
+  struct stat after {};
+  bool unchanged = ::fstat(::dirfd(dir), &after) == 0 && FolderIdentity::Of(after) == FolderIdentity::Of(folderStat);
+  ::closedir(dir);
+  // A folder that changed while it was read is listed again by the next lookup.
+  listing.identity = unchanged ? FolderIdentity::Of(folderStat) : FolderIdentity{};
+  return listing;
+}
+
+std::string FolderOf(const std::string& hostPath) {
+  size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+std::string NameOf(const std::string& hostPath) { return hostPath.substr(hostPath.find_last_of('/') + 1); }
+
+// A listed folder about to be changed by this process: whether its listing was
+// current just before.
+struct PendingChange {
+  std::string folder;
+  bool current = false;
+};
+
+std::optional<PendingChange> Pending(const std::string& hostPath) {
+  if (hostPath.empty()) return std::nullopt;
+  std::string folder = FolderOf(hostPath);
+  Listing* listing = ListingOf(folder);
+  if (listing == nullptr) return std::nullopt;
+  struct stat st {};
+  bool current = ::stat(folder.c_str(), &st) == 0 && FolderIdentity::Of(st) == listing->identity;
+  return PendingChange{folder, current};
+}
+
+void Settle(const PendingChange& pending, const std::string& removed, const std::string& added, bool done) {
+  Listing* listing = ListingOf(pending.folder);
+  // A change that failed leaves the folder as it was, or as another program made it,
+  // which the next lookup sees.
+  if (listing == nullptr || !done) return;
+  struct stat st {};
+  if (!pending.current || ::stat(pending.folder.c_str(), &st) != 0) {
+    listing->identity = {};
+    return;
+  }
+  if (!removed.empty() && FolderOf(removed) == pending.folder) listing->Remove(NameOf(removed));
+  if (!added.empty() && FolderOf(added) == pending.folder) listing->Add(NameOf(added));
+  listing->identity = FolderIdentity::Of(st);
+}
+
+}  // namespace
+
+std::optional<std::string> FindInFolder(const std::string& folder, const struct stat& folderStat,
+                                        const std::string& name) {
+  std::lock_guard<std::mutex> lock(listingsMutex);
+  Listing* listing = ListingOf(folder);
+  if (listing == nullptr || !(listing->identity == FolderIdentity::Of(folderStat))) {
+    std::optional<Listing> read = ReadListing(folder, folderStat);
+    if (!read) return std::nullopt;
+    if (listing == nullptr) {
+      if (listings.size() >= kFoldersListed) listings.pop_back();
+      listings.emplace_front(folder, Listing{});
+      listing = &listings.front().second;
+    }
+    *listing = std::move(*read);
+  }
+  auto found = listing->names.find(AsciiUpper(name));
+  if (found == listing->names.end()) return std::nullopt;
+  return *found->second.begin();
+}
+
+bool ChangeFolders(const std::string& removed, const std::string& added, const std::function<bool()>& change) {
+  std::unique_lock<std::mutex> lock(listingsMutex);
+  if (listings.empty()) {
+    lock.unlock();
+    return change();
+  }
+  std::optional<PendingChange> first = Pending(removed);
+  std::optional<PendingChange> second = Pending(added);
+  if (first && second && first->folder == second->folder) second.reset();
+  bool done = change();
+  if (first) Settle(*first, removed, added, done);
+  if (second) Settle(*second, removed, added, done);
+  return done;
+}
+
+void ForgetFolderListings() {
+  std::lock_guard<std::mutex> lock(listingsMutex);
+  listings.clear();
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,82 @@
+#include "platform/folder_names.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/files.h"
+#include "platform/resolve.h"
+#include "tests/support/temp_tree.h"
+
+namespace platform {
+namespace {
+
+using testing_support::TempTree;
+
+// A listing stands in for reading the folder: its answers must be the folder's.
+class FolderNamesTest : public ::testing::Test {
+ protected:
+  FolderNamesTest() : folder(tree.Host("C:\\Dir")) {
+    tree.Write("C:\\Dir\\Alpha.txt", "a");
+    tree.Write("C:\\Dir\\ALPHA.TXT", "b");
+    tree.Write("C:\\Dir\\beta", "c");
+  }
+  ~FolderNamesTest() override { detail::ForgetFolderListings(); }
+
+  std::optional<std::string> Find(const std::string& name) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
+    return detail::FindInFolder(folder, st, name);
+  }
+
+  TempTree tree;
+  std::string folder;
+};
+
+TEST_F(FolderNamesTest, FindsTheSmallestSpellingOfAName) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {{"alpha.TXT", "ALPHA.TXT"}, {"BETA", "beta"}, {"gamma", std::nullopt}, {"alpha", std::nullopt}};
+  for (int ask = 1; ask <= 2; ++ask) {
+    for (const Case& c : cases) EXPECT_EQ(Find(c.name), c.expected) << c.name << ", ask " << ask;
+  }
+}
+
+TEST_F(FolderNamesTest, FollowsThisProcesssChanges) {
+  ASSERT_EQ(Find("new.txt"), std::nullopt);  // the folder is listed now
+  File created = File::OpenHost(folder + "/New.TXT", OpenMode::kCreateNew, false);
+  ASSERT_TRUE(created.ok());
+  EXPECT_EQ(Find("new.txt"), "New.TXT");
+  ASSERT_TRUE(RenameHost(folder + "/New.TXT", folder + "/Moved.txt"));
+  EXPECT_EQ(Find("new.txt"), std::nullopt);
+  EXPECT_EQ(Find("MOVED.TXT"), "Moved.txt");
+  ASSERT_TRUE(RemoveHost(folder + "/beta"));
+  EXPECT_EQ(Find("beta"), std::nullopt);
+}
+
+TEST_F(FolderNamesTest, SeesAnotherProgramsChange) {
+  ASSERT_EQ(Find("gamma"), std::nullopt);
+  struct stat before {};
+  ASSERT_EQ(::stat(folder.c_str(), &before), 0);
+  tree.Write("C:\\Dir\\Gamma", "g");
+  // Another modification time of the folder, to the nanosecond, however fine the clock.
+  struct timespec times[2] = {before.st_atim, before.st_mtim};
+  times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+  EXPECT_EQ(Find("gamma"), "Gamma");
+}
+
+// Through resolution: a new file keeps the case it is given until it exists, then
+// its stored case answers.
+TEST_F(FolderNamesTest, ResolutionOfNewFiles) {
+  EXPECT_EQ(HostPath("C:\\Dir\\Web1.html"), folder + "/Web1.html");
+  ASSERT_TRUE(AppendToFile("C:\\DIR\\WEB1.HTML", "x"));
+  EXPECT_EQ(HostPath("c:\\dir\\web1.html"), folder + "/WEB1.HTML");
+}
+
+}  // namespace
+}  // namespace platform
