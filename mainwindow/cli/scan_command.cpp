@@ -19,9 +19,11 @@ class ProgressLines : public ScanObserver {
  public:
   explicit ProgressLines(std::ostream& out) : out_(out) {}
   void EntryDone(const EntryReport& report) override {
-    out_ << "[" << report.number << "/" << report.count << "] "
-         << (report.address.empty() ? "(no address)" : Shown(report.address)) << ": " << OutcomeText(report)
-         << std::endl;
+    // One write per line: the scan may report thousands of entries a second.
+    std::string line = "[" + std::to_string(report.number) + "/" + std::to_string(report.count) + "] " +
+                       (report.address.empty() ? "(no address)" : Shown(report.address)) + ": " +
+                       OutcomeText(report) + "\n";
+    out_ << line << std::flush;
   }
 
  private:

@@ -28,8 +28,10 @@ struct FetchOptions {
   // A longer body ends the fetch as a failure, so an endless body cannot fill the disk.
   int64_t maxBodyBytes = int64_t{1} << 30;
   // Flush the body to the disk before it is reported, so a rename into place after a
-  // crash of the machine still names a whole page.
-  bool syncBody = true;
+  // crash of the machine still names a whole page. Off by default: a flush per page
+  // cost a scan several times its transfers, and a page that a crash of the machine
+  // leaves empty is fetched again by the next scan.
+  bool syncBody = false;
   std::string userAgent = "Tarnwick page indexer";
 };
 
