@@ -114,9 +114,14 @@ std::string FindEntry(std::string databank, std::string text) {
 }
 
 int32_t NumberOfLines(std::string databank) {
+  std::optional<platform::FileInfo> file;
+  return detail::NumberOfLines(databank, file);
+}
+
+int32_t detail::NumberOfLines(const std::string& databank, std::optional<platform::FileInfo>& info) {
   detail::State& s = state();
   std::string path = ResolveDatabankPath(databank);
-  auto info = path.empty() ? std::nullopt : platform::StatFile(path);
+  info = path.empty() ? std::nullopt : platform::StatFile(path);
   if (!info || info->size == 0) return 0;
   if (!s.noCache) {
     platform::FileStamp stamp = platform::FileStamp::Of(*info);

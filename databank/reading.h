@@ -30,4 +30,8 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view upperNeedle);
 // the file holds no line of the key or cannot be read. Opens no channel.
 std::optional<std::string> FirstValueOf(const std::string& path, const std::string& key);
 
+// NumberOfLines, handing back the state of the file as it found it (nullopt when it
+// found none), so a caller that reads the file next needs no second look.
+int32_t NumberOfLines(const std::string& databank, std::optional<platform::FileInfo>& info);
+
 }  // namespace Data::detail

@@ -35,10 +35,10 @@ void ScanTransfers::Claim(int32_t entry, const Planned& fetch) {
   StartAhead(entry);
 }
 
-void ScanTransfers::Skip(int32_t entry) {
-  Drop(entry);
-  StartAhead(entry);
-}
+// No look-ahead here: in a run of stored pages it would test each entry twice, ahead
+// and at its turn, for transfers that are seldom needed; the next fetching turn looks
+// ahead again from where it stands.
+void ScanTransfers::Skip(int32_t entry) { Drop(entry); }
 
 std::optional<FetchResult> ScanTransfers::Poll(int32_t entry, int waitMillis) {
   auto found = held_.find(entry);

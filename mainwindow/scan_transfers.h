@@ -39,7 +39,7 @@ class ScanTransfers {
   // are started ahead.
   void Claim(int32_t entry, const Planned& fetch);
   // The entry's turn needs no fetch: a transfer started ahead for it ends and its body
-  // goes. Then later entries' transfers are started ahead.
+  // goes.
   void Skip(int32_t entry);
   // Moves the transfers on, waiting up to waitMillis when none has ended; the result
   // of the entry's claimed transfer once that has ended.

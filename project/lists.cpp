@@ -1,5 +1,6 @@
 // Project lists: serial lists named "File" in a project databank.
 #include "databank/data.h"
+#include "databank/reading.h"
 #include "databank/state.h"
 #include "platform/files.h"
 #include "project/entry_suffix.h"
@@ -38,10 +39,10 @@ void RemoveFromProjectList(std::string project, std::string list, std::string en
 
 bool IsInProjectList(std::string project, std::string list, std::string path) {
   std::string file = ProjectDatabankPath(project, list);
-  const int32_t lineCount = Data::NumberOfLines(file);
+  std::optional<platform::FileInfo> info;
+  const int32_t lineCount = Data::detail::NumberOfLines(file, info);
   if (lineCount <= 0) return false;
   // A list read before and unchanged since is answered from this process's copy.
-  auto info = platform::StatFile(Data::ResolveDatabankPath(file));
   Data::detail::FileMemos& copies = Data::detail::state().memos;
   Data::detail::FileMemo* copy = info ? copies.Current(*info) : nullptr;
   if (copy == nullptr && info && copies.ReadBefore(*info)) copy = copies.Refresh(*info);
