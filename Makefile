@@ -1,19 +1,54 @@
-# Front door of the build: `make test` installs what is missing, builds and runs every test.
+# Front door of the build: `make test` installs what is missing, builds and runs every
+# test, then builds and runs them all again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. `make fuzz` builds the fuzz targets and runs each.
 BUILD_DIR := build
+SANITIZE_BUILD_DIR := build-asan
+FUZZ_BUILD_DIR := build-fuzz
 JOBS := $(shell nproc)
 # Per test; generous, since some tests wait out swap-file and process time-outs.
 TEST_TIMEOUT := 300
+# How long each fuzz target runs.
+FUZZ_SECONDS ?= 60
 
-.PHONY: test build configure deps bench clean demo
+CTEST := ctest --output-on-failure --no-tests=error -j$(JOBS) --timeout $(TEST_TIMEOUT)
+# Any finding ends the program that made it, and so fails its test.
+SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j$(JOBS) --timeout $(TEST_TIMEOUT)
+.PHONY: test test-plain test-sanitized build build-sanitized configure configure-sanitized \
+  deps bench clean demo fuzz fuzz-build
+
+# The plain tests run first: when they fail, the sanitized build is not waited for.
+test: test-plain test-sanitized
+
+test-plain: build
+	cd $(BUILD_DIR) && $(CTEST)
+
+test-sanitized: build-sanitized
+	cd $(SANITIZE_BUILD_DIR) && $(SANITIZER_ENV) $(CTEST)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The benchmarks are not run under the sanitizers, so they are not built there.
+build-sanitized: configure-sanitized
+	$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD_DIR) -j$(JOBS)
+
+configure-sanitized: deps
+	cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZEL_SANITIZE=ON -DTARNWICK_BUILD_BENCH=OFF
+
+# Fuzzing needs clang's libFuzzer; only the fuzz targets and what they link are built.
+fuzz-build: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZEL_FUZZ=ON -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_BUILD_DIR) --target fuzz_targets -j$(JOBS)
+
+fuzz: fuzz-build
+	fuzz/run $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(JOBS)
 
 deps:
 	scripts/install-deps
@@ -34,4 +69,4 @@ demo: build
 	demo/run $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(FUZZ_BUILD_DIR)
