@@ -1,7 +1,9 @@
 // tarnwick: the page indexer. Without a command it opens the window; `scan` and `add`
 // do the window's work from the command line.
-#include <QApplication>
+#include <dlfcn.h>
+
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,8 +12,8 @@
 
 #include "mainwindow/cli/command_line.h"
 #include "mainwindow/cli/scan_command.h"
-#include "mainwindow/qt/close_on_signals.h"
-#include "mainwindow/qt/main_window.h"
+#include "mainwindow/indexer.h"
+#include "mainwindow/qt/window_module.h"
 #include "mainwindow/transfer_page_fetcher.h"
 #include "platform/host.h"
 
@@ -29,18 +31,33 @@ bool CanOpenWindow(int argc, char** argv) {
   return false;
 }
 
+// The window module beside the program, or where the installation puts it.
+void* LoadWindowModule(std::string& error) {
+  std::filesystem::path folder = std::filesystem::path(platform::host().ExecutablePath()).parent_path();
+  for (const std::filesystem::path& candidate :
+       {folder / kTarnwickWindowModule, folder / ".." / "lib" / "tarnwick" / kTarnwickWindowModule}) {
+    if (!std::filesystem::exists(candidate)) continue;
+    if (void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+    error = ::dlerror();
+    return nullptr;
+  }
+  error = std::string("no ") + kTarnwickWindowModule + " beside the program";
+  return nullptr;
+}
+
 int RunWindow(int argc, char** argv) {
   if (!CanOpenWindow(argc, argv)) {
     std::cerr << "tarnwick: no display to open the window on; `tarnwick scan` scans without one\n";
     return 1;
   }
-  QApplication application(argc, argv);
-  Window::TransferPageFetcher fetcher(Window::FetchOptionsFromEnvironment());
-  Window::MainWindow window(fetcher);
-  Window::CloseOnSignals closeOnSignals(window);
-  window.Load();
-  window.show();
-  return QApplication::exec();
+  std::string error;
+  void* module = LoadWindowModule(error);
+  auto run = module ? reinterpret_cast<TarnwickRunWindowFunction>(::dlsym(module, kTarnwickRunWindowName)) : nullptr;
+  if (run == nullptr) {
+    std::cerr << "tarnwick: cannot load the window: " << (module ? "no entry point" : error) << "\n";
+    return 1;
+  }
+  return run(argc, argv);
 }
 
 int Run(int argc, char** argv) {
