@@ -58,7 +58,9 @@ TEST_F(CrashProofTest, EveryWriteEndsWholeAtEveryCrashPoint) {
       std::string content = proof.tree().Read(operation.Target());
       bool heldNew = content == operation.NewContent();
       EXPECT_TRUE(heldNew || content == operation.OldContent()) << "file holds:\n" << content;
-      if (!crashed) EXPECT_TRUE(heldNew) << "a writer that did not crash finished its write";
+      if (!crashed) {
+        EXPECT_TRUE(heldNew) << "a writer that did not crash finished its write";
+      }
       // The next writer is another process: nothing of this one's caches.
       ProofTree::ResetModules();
       operation.RunNext(heldNew);
