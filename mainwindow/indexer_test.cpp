@@ -20,6 +20,11 @@ using Page = testing_support::FakeFetcher::Page;
 
 Page Serves(std::string body, int polls = 0) { return testing_support::FakeFetcher::Serves(std::move(body), polls); }
 Page Fails(std::string reason) { return testing_support::FakeFetcher::Fails(std::move(reason)); }
+Page BodyLost() {
+  Page page = Serves("<p>lost</p>");
+  page.bodyLost = true;
+  return page;
+}
 
 class RecordingObserver : public Window::ScanObserver {
  public:
@@ -196,6 +201,7 @@ TEST_P(ScanTest, EachEntryIsStoredSkippedOrFetchedAgainByWhatIsOnDisk) {
       {"error", false, std::nullopt, Fails("HTTP 404"), EntryOutcome::kFailed, "", 1, 1},
       {"error over an old page", false, "<p>old</p>", Fails("timed out"), EntryOutcome::kFailed, "", 1, 1},
       {"failing again", true, "", Fails("connection refused"), EntryOutcome::kFailed, "", 1, 2},
+      {"page that cannot be placed", false, "<p>old</p>", BodyLost(), EntryOutcome::kFailed, "(missing)", 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,7 +224,9 @@ TEST_P(ScanTest, EachEntryIsStoredSkippedOrFetchedAgainByWhatIsOnDisk) {
     EXPECT_EQ(ListEntries("Local copies"), std::vector<std::string>(c.records, Recorded(1)));
     ASSERT_EQ(observer.reports.size(), 1u);
     EXPECT_EQ(observer.reports[0].outcome, c.outcome);
-    EXPECT_EQ(observer.reports[0].reason, c.served.ok ? "" : c.served.reason);
+    const bool placed = !c.served.bodyLost;
+    EXPECT_EQ(observer.reports[0].reason,
+              !placed ? "could not write C:\\Prog\\Web1.html" : c.served.ok ? "" : c.served.reason);
     EXPECT_EQ(observer.reports[0].address, "http://h/p");
     // No temporary file is left beside the pages.
     EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});

@@ -5,6 +5,7 @@
 #include "databank/data.h"
 #include "mainwindow/indexer.h"
 #include "mainwindow/page_file.h"
+#include "platform/files.h"
 #include "platform/resolve.h"
 #include "project/org.h"
 
@@ -110,6 +111,8 @@ std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string&
     return EntryOutcome::kFailed;
   }
   if (!PlacePage(result->bodyPath, *pageHostPath)) {
+    // The page is recorded now: an older page left in its place would count as stored.
+    platform::RemoveHost(*pageHostPath);
     reason = "could not write " + pagePath;
     return EntryOutcome::kFailed;
   }

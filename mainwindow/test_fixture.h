@@ -59,6 +59,7 @@ class FakeFetcher : public Window::PageFetcher {
     std::string body;
     std::string reason;  // when not ok
     int polls = 0;       // polls that find the transfer still running
+    bool bodyLost = false;  // reported fetched, but its body file is gone
   };
   static Page Serves(std::string body, int polls = 0) { return {true, std::move(body), "", polls}; }
   static Page Fails(std::string reason) { return {false, "", std::move(reason), 0}; }
@@ -124,7 +125,7 @@ class FakeFetcher : public Window::PageFetcher {
     result.reason = transfer.page.reason;
     if (result.ok) {
       result.bodyPath = platform::HiddenSiblingPath(transfer.destination, "body");
-      std::ofstream(result.bodyPath, std::ios::binary) << transfer.page.body;
+      if (!transfer.page.bodyLost) std::ofstream(result.bodyPath, std::ios::binary) << transfer.page.body;
       result.bytes = static_cast<int64_t>(transfer.page.body.size());
     }
     return result;
