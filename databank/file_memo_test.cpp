@@ -27,6 +27,18 @@ class FileMemoTest : public testing_support::DataTest {
     return info && Data::detail::state().memos.Current(*info) != nullptr;
   }
 
+  // Writes the file anew in place, its modification time then set to the old one plus
+  // nanosecondsLater: 0 gives a change that no stamp shows.
+  void Rewrite(const std::string& winPath, const std::string& content, long nanosecondsLater) {
+    std::string host = tree.Host(winPath);
+    struct stat before {};
+    ASSERT_EQ(::stat(host.c_str(), &before), 0);
+    tree.Write(winPath, content);
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    times[1].tv_nsec = (times[1].tv_nsec + nanosecondsLater) % 1000000000;
+    ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+  }
+
   // The answer of reading the file line by line.
   std::string ValueInFile(const std::string& winPath, const std::string& key) {
     std::string value;
@@ -86,13 +98,7 @@ TEST_F(FileMemoTest, AnotherProgramsChangeIsRead) {
   EXPECT_EQ(Data::Query("db", "b"), "2");
   ASSERT_TRUE(HasCopy("C:\\Prog\\db"));
   // Same length, another modification time (to the nanosecond): the copy is not used.
-  std::string host = tree.Host("C:\\Prog\\db");
-  struct stat before {};
-  ASSERT_EQ(::stat(host.c_str(), &before), 0);
-  tree.Write("C:\\Prog\\db", "a=3\r\nb=4\r\n");
-  struct timespec times[2] = {before.st_atim, before.st_mtim};
-  times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
-  ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+  Rewrite("C:\\Prog\\db", "a=3\r\nb=4\r\n", /*nanosecondsLater=*/1);
   EXPECT_EQ(Data::Query("db", "a"), "3");
   EXPECT_EQ(Data::Query("db", "b"), "4");
 }
@@ -105,12 +111,7 @@ TEST_F(FileMemoTest, DropCachedDatabankMakesTheNextQueryReadTheFile) {
   Data::Query("db", "a");
   Data::Query("db", "b");
   ASSERT_TRUE(HasCopy("C:\\Prog\\db"));
-  std::string host = tree.Host("C:\\Prog\\db");
-  struct stat before {};
-  ASSERT_EQ(::stat(host.c_str(), &before), 0);
-  tree.Write("C:\\Prog\\db", "a=3\r\nb=4\r\n");
-  struct timespec times[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+  Rewrite("C:\\Prog\\db", "a=3\r\nb=4\r\n", /*nanosecondsLater=*/0);
   Data::DropCachedDatabank("a");
   EXPECT_EQ(Data::Query("db", "a"), "3");
 }

@@ -23,6 +23,10 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 KeySearch::FoldedChar::FoldedChar(char upper)
     : fold(IsLetter(upper) ? 0x20 : 0), value(static_cast<char>(upper | fold)) {}
 
+#ifdef __x86_64__
+bool KeySearch::wideSearch = __builtin_cpu_supports("avx2");
+#endif
+
 KeySearch::KeySearch(std::string_view key)
     : upperKey_(platform::AsciiUpper(TrimBlanks(key))),
       usable_(!upperKey_.empty() && upperKey_.find_first_of("=\n") == std::string::npos) {}
@@ -52,8 +56,8 @@ size_t KeySearch::FirstLineOfKey(std::string_view block) const {
   const size_t candidates = block.size() - length + 1;
   size_t at = 0;
 #ifdef __x86_64__
-  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-  size_t found = hasAvx2 ? SearchWide(block, candidates, first, last, at) : SearchNarrow(block, candidates, first, last, at);
+  size_t found = wideSearch ? SearchWide(block, candidates, first, last, at)
+                            : SearchNarrow(block, candidates, first, last, at);
   if (found != std::string_view::npos) return found;
 #endif
   for (; at < candidates; ++at) {

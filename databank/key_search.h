@@ -21,6 +21,12 @@ class KeySearch {
   // last may lack its line end).
   size_t FirstLineOfKey(std::string_view block) const;
 
+#ifdef __x86_64__
+  // Whether the search tests 32 places at a time (the processor has AVX2) or 16; tests
+  // set it to try both.
+  static bool wideSearch;
+#endif
+
  private:
   struct FoldedChar {
     explicit FoldedChar(char upper);

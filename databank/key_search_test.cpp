@@ -56,7 +56,21 @@ size_t FirstMatchingLine(const KeyMatcher& matcher, std::string_view block) {
 
 // Blocks of the letters that matter (the key's, blanks, "=", line ends) at random, so
 // that near misses on both sides of every sixteen-byte step are tried.
-TEST(KeySearchTest, AgreesWithMatchingLineByLine) {
+class KeySearchWidthTest : public ::testing::TestWithParam<bool> {
+ protected:
+#ifdef __x86_64__
+  KeySearchWidthTest() : saved_(KeySearch::wideSearch) { KeySearch::wideSearch = GetParam(); }
+  ~KeySearchWidthTest() override { KeySearch::wideSearch = saved_; }
+
+ private:
+  bool saved_;
+#endif
+};
+
+TEST_P(KeySearchWidthTest, AgreesWithMatchingLineByLine) {
+#ifdef __x86_64__
+  if (GetParam() && !__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+#endif
   std::mt19937 random(20261213);
   const std::string alphabet = "aAbB =\r\n";
   for (int round = 0; round < 20000; ++round) {
@@ -68,5 +82,8 @@ TEST(KeySearchTest, AgreesWithMatchingLineByLine) {
     ASSERT_EQ(KeySearch(key).FirstLineOfKey(block), expected) << "key [" << key << "] in [" << block << "]";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, KeySearchWidthTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "thirtyTwoAtATime" : "sixteenAtATime"; });
 
 }  // namespace
