@@ -108,6 +108,12 @@ class FetcherTest : public ::testing::Test {
 
   std::string Destination(int page) const { return folder_ + "/Web" + std::to_string(page) + ".html"; }
 
+  // Starts pages 1 to 3 of server; none has ended after a first poll.
+  void StartThreePages(Fetcher& fetcher, RawServer& server) {
+    for (int page = 1; page <= 3; ++page) fetcher.Start(page, server.Url("/"), Destination(page));
+    EXPECT_TRUE(fetcher.Poll(100).empty());
+  }
+
   // Polls until every started fetch is reported, or a generous limit that only a
   // hanging fetch reaches.
   std::vector<FetchResult> PollUntilIdle(Fetcher& fetcher) {
@@ -332,17 +338,23 @@ TEST_F(FetcherTest, FetchesRunAtOnceUpToTheirBounds) {
   }
 }
 
-TEST_F(FetcherTest, CancelReportsEveryFetchAndLeavesNoFile) {
-  RawServer silent([](int socket, const std::atomic<bool>& stopping) {
-    transfer_testing::ReadRequestHead(socket, stopping);
-    while (transfer_testing::Pause(50, stopping)) {
-    }
-  });
+void ReadRequestAndNeverAnswer(int socket, const std::atomic<bool>& stopping) {
+  transfer_testing::ReadRequestHead(socket, stopping);
+  while (transfer_testing::Pause(50, stopping)) {
+  }
+}
+
+// Two fetches under way at most: of three pages started, one waits in the queue.
+FetchOptions TwoAtOnce() {
   FetchOptions options = FastOptions();
   options.jobs = 2;
-  Fetcher fetcher(options);
-  for (int page = 1; page <= 3; ++page) fetcher.Start(page, silent.Url("/"), Destination(page));
-  EXPECT_TRUE(fetcher.Poll(100).empty());
+  return options;
+}
+
+TEST_F(FetcherTest, CancelReportsEveryFetchAndLeavesNoFile) {
+  RawServer silent(ReadRequestAndNeverAnswer);
+  Fetcher fetcher(TwoAtOnce());
+  StartThreePages(fetcher, silent);
   EXPECT_EQ(FolderEntries().size(), 2u) << "two bodies under way, one queued";
   fetcher.CancelAll();
   std::vector<FetchResult> results = fetcher.Poll(0);
@@ -353,16 +365,9 @@ TEST_F(FetcherTest, CancelReportsEveryFetchAndLeavesNoFile) {
 }
 
 TEST_F(FetcherTest, CancellingOneFetchLeavesTheOthersRunning) {
-  RawServer silent([](int socket, const std::atomic<bool>& stopping) {
-    transfer_testing::ReadRequestHead(socket, stopping);
-    while (transfer_testing::Pause(50, stopping)) {
-    }
-  });
-  FetchOptions options = FastOptions();
-  options.jobs = 2;
-  Fetcher fetcher(options);
-  for (int page = 1; page <= 3; ++page) fetcher.Start(page, silent.Url("/"), Destination(page));
-  EXPECT_TRUE(fetcher.Poll(100).empty());
+  RawServer silent(ReadRequestAndNeverAnswer);
+  Fetcher fetcher(TwoAtOnce());
+  StartThreePages(fetcher, silent);
   fetcher.Cancel(3);  // queued
   fetcher.Cancel(1);  // under way
   fetcher.Cancel(9);  // never started
