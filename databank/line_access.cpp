@@ -8,6 +8,7 @@
 #include "databank/reading.h"
 #include "databank/state.h"
 #include "platform/files.h"
+#include "platform/stat_reuse.h"
 #include "platform/winpath.h"
 
 namespace Data {
@@ -121,7 +122,7 @@ int32_t NumberOfLines(std::string databank) {
 int32_t detail::NumberOfLines(const std::string& databank, std::optional<platform::FileInfo>& info) {
   detail::State& s = state();
   std::string path = ResolveDatabankPath(databank);
-  info = path.empty() ? std::nullopt : platform::StatFile(path);
+  info = path.empty() ? std::nullopt : platform::RecentStatFile(path);
   if (!info || info->size == 0) return 0;
   if (!s.noCache) {
     platform::FileStamp stamp = platform::FileStamp::Of(*info);

@@ -5,6 +5,7 @@
 #include "databank/lines.h"
 #include "databank/state.h"
 #include "platform/files.h"
+#include "platform/stat_reuse.h"
 
 namespace Data {
 
@@ -63,7 +64,7 @@ std::string Query(std::string databank, std::string key) {
   std::string path = ResolveDatabankPath(databank);
   std::string shownDatabank(TrimBlanks(databank));
   std::string shownKey(TrimBlanks(key));
-  auto info = path.empty() ? std::nullopt : platform::StatFile(path);
+  auto info = path.empty() ? std::nullopt : platform::RecentStatFile(path);
   if (!info) {
     detail::IoLog("Database " + shownDatabank + " serial " + " Query [" + shownKey +
                   "] ==>> DATABANK NOT FOUND!!");

@@ -7,11 +7,16 @@
 #include "mainwindow/page_file.h"
 #include "platform/files.h"
 #include "platform/resolve.h"
+#include "platform/stat_reuse.h"
 #include "project/org.h"
 
 namespace Window {
 
 namespace {
+
+// Another program's change to a databank is seen at most this late during a scan; the
+// suite's file stamp, in whole seconds, may miss one for a second.
+constexpr double kStatReuseSeconds = 0.001;
 
 std::string Address(int32_t entry) {
   return Data::Query(Org::ProjectDatabankPath(kProject, "URL list"), "File" + std::to_string(entry));
@@ -47,6 +52,9 @@ ScanSummary Indexer::Scan() {
     return summary;
   }
   scanning_ = true;
+  // Each entry asks the address list, "Local copies" and the two locators behind them,
+  // validating each answer with a stat of its file; a stat this young answers again.
+  platform::StatReuse reuse(kStatReuseSeconds);
   Org::NewProjectDatabank(kProject, "Local copies");
   const int32_t count = scanCount_;
   transfers_.Begin(count, PlanFetch);

@@ -13,6 +13,7 @@
 #include "platform/fault_injection.h"
 #include "platform/folder_names.h"
 #include "platform/resolve.h"
+#include "platform/stat_reuse.h"
 
 namespace platform {
 
@@ -129,7 +130,9 @@ File File::OpenHost(const std::string& hostPath, OpenMode mode, bool withChannel
     } while (fd < 0 && errno == EINTR);
     return fd >= 0;
   };
-  if (!((flags & O_CREAT) != 0 ? detail::ChangeFolders({}, hostPath, open) : open())) return file;
+  const bool opened = (flags & O_CREAT) != 0 ? detail::ChangeFolders({}, hostPath, open) : open();
+  if (mode != OpenMode::kRead) detail::NoteOwnChange();
+  if (!opened) return file;
   file.fd_ = fd;
   file.hostPath_ = hostPath;
   if (withChannel) file.channel_ = Channel::Take();
@@ -153,13 +156,15 @@ bool File::ReadAll(std::string& out) {
 
 bool File::Write(std::string_view bytes) {
   if (fd_ < 0 || InjectedFault(FileOperation::kWrite)) return false;
-  while (!bytes.empty()) {
+  bool written = true;
+  while (written && !bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
+    written = n > 0;
+    if (written) bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return true;
+  detail::NoteOwnChange();
+  return written;
 }
 
 bool File::ReadAt(int64_t position, size_t count, std::string& out) {
@@ -195,10 +200,11 @@ bool File::WriteAt(int64_t position, std::string_view bytes) {
     ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
                          static_cast<off_t>(position + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  return fd_ >= 0;
+  detail::NoteOwnChange();
+  return fd_ >= 0 && done == bytes.size();
 }
 
 bool File::Sync() { return fd_ >= 0 && !InjectedFault(FileOperation::kSync) && ::fsync(fd_) == 0; }
@@ -256,17 +262,24 @@ std::optional<FileInfo> StatHost(const std::string& hostPath, bool followLinks) 
 }
 
 bool SetPermissionsHost(const std::string& hostPath, uint32_t permissions) {
-  return !InjectedFault(FileOperation::kPermissions) && ::chmod(hostPath.c_str(), permissions) == 0;
+  if (InjectedFault(FileOperation::kPermissions)) return false;
+  const bool changed = ::chmod(hostPath.c_str(), permissions) == 0;
+  detail::NoteOwnChange();
+  return changed;
 }
 
 bool RenameHost(const std::string& from, const std::string& to) {
   if (InjectedFault(FileOperation::kRename)) return false;
-  return detail::ChangeFolders(from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
+  const bool renamed = detail::ChangeFolders(from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
+  detail::NoteOwnChange();
+  return renamed;
 }
 
 bool RemoveHost(const std::string& hostPath) {
   if (InjectedFault(FileOperation::kRemove)) return false;
-  return detail::ChangeFolders(hostPath, {}, [&] { return ::unlink(hostPath.c_str()) == 0; });
+  const bool removed = detail::ChangeFolders(hostPath, {}, [&] { return ::unlink(hostPath.c_str()) == 0; });
+  detail::NoteOwnChange();
+  return removed;
 }
 
 void SyncDirectoryOf(const std::string& hostPath) {

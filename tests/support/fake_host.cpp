@@ -10,6 +10,8 @@ std::optional<std::string> FakeHost::Var(const std::string& name) const {
 
 platform::ClockReading FakeHost::Now() const { return clock ? *clock : Host::Now(); }
 
+double FakeHost::ElapsedSeconds() const { return elapsed ? *elapsed : Host::ElapsedSeconds(); }
+
 platform::ClockReading August15(int64_t nanos) {
   platform::ClockReading r;
   r.year = 2004;

@@ -1,0 +1,121 @@
+#include "platform/stat_reuse.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tests/support/temp_tree.h"
+
+namespace platform {
+namespace {
+
+using testing_support::TempTree;
+
+const char kBank[] = "C:\\Prog\\bank";
+constexpr double kMaxAge = 0.001;
+
+// Sizes tell the answers apart: another program's writes (the tree's) change them
+// without this process knowing.
+class StatReuseTest : public ::testing::Test {
+ protected:
+  StatReuseTest() {
+    tree.host().elapsed = 100.0;
+    tree.Write(kBank, "a");
+  }
+
+  static std::optional<int64_t> Size(const std::string& winPath) {
+    std::optional<FileInfo> info = RecentStatFile(winPath);
+    return info ? std::optional<int64_t>(info->size) : std::nullopt;
+  }
+
+  TempTree tree;
+};
+
+TEST_F(StatReuseTest, AnotherProgramsChangeIsSeenOnceTheStatIsOlderThanTheMaximumAge) {
+  StatReuse reuse(kMaxAge);
+  EXPECT_EQ(Size(kBank), 1);
+  tree.Write(kBank, "abc");
+  EXPECT_EQ(Size(kBank), 1);
+  tree.host().elapsed = 100.0 + kMaxAge / 2;
+  EXPECT_EQ(Size(kBank), 1);
+  tree.host().elapsed = 100.0 + kMaxAge * 1.1;
+  EXPECT_EQ(Size(kBank), 3);
+}
+
+TEST_F(StatReuseTest, WithoutAScopeEveryCallAsksTheFile) {
+  {
+    StatReuse reuse(kMaxAge);
+    EXPECT_EQ(Size(kBank), 1);
+  }
+  tree.Write(kBank, "abc");
+  EXPECT_EQ(Size(kBank), 3);
+  tree.Write(kBank, "abcde");
+  EXPECT_EQ(Size(kBank), 5);
+}
+
+TEST_F(StatReuseTest, AMissingFileIsAskedEveryTime) {
+  StatReuse reuse(kMaxAge);
+  EXPECT_EQ(Size("C:\\Prog\\later"), std::nullopt);
+  tree.Write("C:\\Prog\\later", "ab");
+  EXPECT_EQ(Size("C:\\Prog\\later"), 2);
+}
+
+TEST_F(StatReuseTest, AThreadWithoutAScopeAsksTheFile) {
+  StatReuse reuse(kMaxAge);
+  EXPECT_EQ(Size(kBank), 1);
+  tree.Write(kBank, "abc");
+  std::optional<int64_t> seenElsewhere;
+  std::thread([&] { seenElsewhere = Size(kBank); }).join();
+  EXPECT_EQ(seenElsewhere, 3);
+  EXPECT_EQ(Size(kBank), 1);
+}
+
+// Whatever this process changes, through the file layer and on any thread, is seen at
+// once: the next read of a file may depend on it. The file is opened before the stat,
+// so that the write itself, not the opening, has to end the reuse.
+TEST_F(StatReuseTest, ThisProcesssChangesEndTheReuse) {
+  struct Case {
+    const char* change;
+    std::function<bool(const TempTree&, File&)> make;
+    std::optional<int64_t> size;
+  };
+  const Case cases[] = {
+      {"write", [](const TempTree&, File& bank) { return bank.Write("bc"); }, 2},
+      {"write in place", [](const TempTree&, File& bank) { return bank.WriteAt(1, "bcd"); }, 4},
+      {"write on another thread", [](const TempTree&, File& bank) {
+         bool written = false;
+         std::thread([&] { written = bank.Write("bc"); }).join();
+         return written;
+       }, 2},
+      {"truncate", [](const TempTree&, File&) { return File::Open(kBank, OpenMode::kTruncate).ok(); }, 0},
+      {"rename onto", [](const TempTree& t, File&) {
+         t.Write("C:\\Prog\\other", "12345");
+         return RenameHost(t.Host("C:\\Prog\\other"), t.Host(kBank));
+       }, 5},
+      {"remove", [](const TempTree& t, File&) { return RemoveHost(t.Host(kBank)); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    tree.Write(kBank, "a");
+    File bank = File::Open(kBank, OpenMode::kUpdate);
+    StatReuse reuse(kMaxAge);
+    ASSERT_EQ(Size(kBank), 1) << c.change;
+    ASSERT_TRUE(c.make(tree, bank)) << c.change;
+    EXPECT_EQ(Size(kBank), c.size) << c.change;
+  }
+}
+
+// Another program's change after this process's own one: a stat made after the own
+// change is reused again.
+TEST_F(StatReuseTest, AStatAfterAnOwnChangeIsReusedAgain) {
+  StatReuse reuse(kMaxAge);
+  ASSERT_TRUE(File::Open(kBank, OpenMode::kAppend).Write("b"));
+  EXPECT_EQ(Size(kBank), 2);
+  tree.Write(kBank, "abcd");
+  EXPECT_EQ(Size(kBank), 2);
+}
+
+}  // namespace
+}  // namespace platform
