@@ -28,6 +28,7 @@ ConsoleWindow::~ConsoleWindow() {
 }
 
 void ConsoleWindow::LetEventsRun() {
+  if (onEvents_) onEvents_();
   if (closeRequested == 0 || closing_) return;
   closing_ = true;
   onClose_();

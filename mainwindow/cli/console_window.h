@@ -12,8 +12,10 @@ namespace Window {
 
 class ConsoleWindow : public WindowHooks {
  public:
-  // onClose runs once when SIGINT or SIGTERM has arrived, at the next LetEventsRun.
-  explicit ConsoleWindow(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+  // onClose runs once when SIGINT or SIGTERM has arrived, at the next LetEventsRun;
+  // onEvents at every LetEventsRun, the moments the program is free for other work.
+  explicit ConsoleWindow(std::function<void()> onClose, std::function<void()> onEvents = {})
+      : onClose_(std::move(onClose)), onEvents_(std::move(onEvents)) {}
   ~ConsoleWindow() override;
   ConsoleWindow(const ConsoleWindow&) = delete;
   ConsoleWindow& operator=(const ConsoleWindow&) = delete;
@@ -32,6 +34,7 @@ class ConsoleWindow : public WindowHooks {
 
  private:
   std::function<void()> onClose_;
+  std::function<void()> onEvents_;
   bool catching_ = false;
   bool closing_ = false;
   bool ended_ = false;
