@@ -1,6 +1,7 @@
 #include "bench/page_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <charconv>
 #include <chrono>
@@ -14,6 +15,9 @@ namespace {
 // Clients keep up to 8 transfers open, each holding a worker while it waits out the
 // delay or an idle keep-alive: room for all of them and some to spare.
 constexpr size_t kWorkers = 32;
+// As a common web server keeps (nginx: 511). cpp-httplib's own queue of 5 overflows when
+// a client opens 8 connections at once, and the dropped one costs that tool a second.
+constexpr int kListenBacklog = 512;
 
 template <typename Number>
 bool ParseNumber(const std::string& digits, Number& number) {
@@ -31,6 +35,10 @@ PageServer::PageServer() : server_(std::make_unique<httplib::Server>()) {
   // As a common web server allows; cpp-httplib's own default closes a connection after
   // 5 requests, and every tool would pay for new connections that a real site spares.
   server_->set_keep_alive_max_count(1000);
+  server_->set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listenSocket_ = sock;
+  });
   server_->Get(R"(/pages/(\d+)/(\d+)/(\d+)\.html)", [this](const httplib::Request& request,
                                                            httplib::Response& response) {
     int64_t size = 0;
@@ -56,7 +64,8 @@ PageServer::~PageServer() {
 
 bool PageServer::Start() {
   port_ = server_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) return false;
+  // A second listen() on the bound socket only sets the length of its queue.
+  if (port_ <= 0 || ::listen(listenSocket_, kListenBacklog) != 0) return false;
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   return true;
 }

@@ -34,6 +34,7 @@ class PageServer {
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
+  int listenSocket_ = -1;
   std::atomic<int64_t> pagesServed_{0};
 };
 
