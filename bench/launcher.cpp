@@ -130,7 +130,8 @@ bool Launcher::Start() {
 
 ChildFigures Launcher::Run(const ChildRun& run) {
   ChildFigures figures;
-  if (pid_ < 0 || !WriteRun(requests_, run) || !ReadBytes(replies_, &figures, sizeof figures)) return ChildFigures{};
+  if (pid_ < 0 || !WriteRun(requests_, run) || !ReadBytes(replies_, &figures, sizeof figures))
+    return ChildFigures{};
   return figures;
 }
 

@@ -66,8 +66,8 @@ int PrintGoalTable(const std::vector<GoalFigure>& goals) {
     const std::string bound = "(goal: at most " + GoalRatioText(goal.atMost) + ")";
     if (!goal.ratio) {
       status = 1;
-      std::printf("%-*s: %-*s = %6s %s NOT MEASURED\n", whatWidth, goal.what.c_str(), figuresWidth, figures.c_str(),
-                  "?", bound.c_str());
+      std::printf("%-*s: %-*s = %6s %s NOT MEASURED\n", whatWidth, goal.what.c_str(), figuresWidth,
+                  figures.c_str(), "?", bound.c_str());
       continue;
     }
     const bool met = *goal.ratio <= goal.atMost;
@@ -95,9 +95,8 @@ int RunAndReportRatios(int argc, char** argv, const std::vector<RatioGoal>& goal
     double ratio = numerator->second / denominator->second;
     bool met = ratio <= goal.atMost;
     if (!met) status = 1;
-    std::printf("%s: %s / %s = %.2fx (goal: at most %.1fx) %s\n", goal.what.c_str(),
-                goal.numerator.c_str(), goal.denominator.c_str(), ratio, goal.atMost,
-                met ? "met" : "MISSED");
+    std::printf("%s: %s / %s = %.2fx (goal: at most %.1fx) %s\n", goal.what.c_str(), goal.numerator.c_str(),
+                goal.denominator.c_str(), ratio, goal.atMost, met ? "met" : "MISSED");
   }
   benchmark::Shutdown();
   return status;

@@ -45,7 +45,8 @@ void BM_ScanBookkeeping(benchmark::State& state) {
   int64_t entry = 0;
   for (auto _ : state) {
     ++entry;
-    std::string address = Data::Query(Org::ProjectDatabankPath(kProject, "URL list"), "File" + std::to_string(entry));
+    std::string address =
+        Data::Query(Org::ProjectDatabankPath(kProject, "URL list"), "File" + std::to_string(entry));
     if (!Org::IsInProjectList(kProject, "Local copies", PagePath(entry))) {
       Org::AddToProjectList(kProject, "Local copies", PagePath(entry));
     }
@@ -61,8 +62,8 @@ BENCHMARK(BM_ScanBookkeeping)->Arg(10000)->Iterations(10000)->Repetitions(3)->Un
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench_support::RunAndReportRatios(
-      argc, argv,
-      {{"Scan bookkeeping per entry at 10,000 entries vs at 100", "BM_ScanBookkeeping/10000/iterations:10000/repeats:3",
-        "BM_ScanBookkeeping/100/iterations:100/repeats:5", 1.5}});
+  return bench_support::RunAndReportRatios(argc, argv,
+                                           {{"Scan bookkeeping per entry at 10,000 entries vs at 100",
+                                             "BM_ScanBookkeeping/10000/iterations:10000/repeats:3",
+                                             "BM_ScanBookkeeping/100/iterations:100/repeats:5", 1.5}});
 }

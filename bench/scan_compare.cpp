@@ -71,8 +71,9 @@ std::string Megabytes(long kilobytes) { return Format("%.1f MB", kilobytes / 102
 // One line per run as it ends, so a long run shows where it is.
 void PrintRun(const Measured& run, const Site& site) {
   std::printf("  %-16s %-26s %9.2f s  peak %9s  %6lld pages sent  %s\n", run.tool.c_str(),
-              bench_support::SiteText(site).c_str(), run.figures.seconds, Megabytes(run.figures.peakKilobytes).c_str(),
-              static_cast<long long>(run.requests), run.ok() ? "ok" : ("FAILED: " + run.problem).c_str());
+              bench_support::SiteText(site).c_str(), run.figures.seconds,
+              Megabytes(run.figures.peakKilobytes).c_str(), static_cast<long long>(run.requests),
+              run.ok() ? "ok" : ("FAILED: " + run.problem).c_str());
   std::fflush(stdout);
 }
 
@@ -90,8 +91,10 @@ GoalFigure Compare(const std::string& what, const Measured& numerator, const Mea
   }
   goal.numerator = numeratorText;
   goal.denominator = denominatorText;
-  if (denominatorFigure > 0) goal.ratio = numeratorFigure / denominatorFigure;
-  else goal.problem = denominatorText + " is zero";
+  if (denominatorFigure > 0)
+    goal.ratio = numeratorFigure / denominatorFigure;
+  else
+    goal.problem = denominatorText + " is zero";
   return goal;
 }
 
@@ -112,7 +115,8 @@ class Comparison {
     const Site many{Scaled(kManyPages, settings_.scale), kSmallPage, 0};
     if (Wanted(1)) FirstScanWithDelay(slow);
     Measured tarnwickQuick;
-    if (Wanted(2) || Wanted(4)) tarnwickQuick = Measure(quick, &ScanTools::TarnwickFirstScan, "tarnwick-quick");
+    if (Wanted(2) || Wanted(4))
+      tarnwickQuick = Measure(quick, &ScanTools::TarnwickFirstScan, "tarnwick-quick");
     if (Wanted(2)) {
       Measured wget = Measure(quick, &ScanTools::Wget, "wget-quick");
       goals_.push_back(CompareTimes("2. First scan, " + SiteText(quick), tarnwickQuick, wget, 1.0));
@@ -158,8 +162,8 @@ class Comparison {
     if (Wanted(4)) {
       const double perEntryMany = tarnwick.figures.seconds / many.count;
       const double perEntryQuick = tarnwickQuick.figures.seconds / quick.count;
-      goals_.push_back(Compare("4. First scan, time per entry", tarnwick, tarnwickQuick, perEntryMany, perEntryQuick,
-                               Pages(many) + Format(" %.3f ms", perEntryMany * 1000),
+      goals_.push_back(Compare("4. First scan, time per entry", tarnwick, tarnwickQuick, perEntryMany,
+                               perEntryQuick, Pages(many) + Format(" %.3f ms", perEntryMany * 1000),
                                Pages(quick) + Format(" %.3f ms", perEntryQuick * 1000), 1.5));
     }
   }
@@ -180,8 +184,8 @@ class Comparison {
     Measured tarnwickSmall = Measure(small, &ScanTools::TarnwickFirstScan, "tarnwick-small");
     goals_.push_back(Compare("5. Peak memory of a first scan", tarnwickLarge, tarnwickSmall,
                              static_cast<double>(tarnwickLarge.figures.peakKilobytes),
-                             static_cast<double>(tarnwickSmall.figures.peakKilobytes), PeakText(large, tarnwickLarge),
-                             PeakText(small, tarnwickSmall), 1.2));
+                             static_cast<double>(tarnwickSmall.figures.peakKilobytes),
+                             PeakText(large, tarnwickLarge), PeakText(small, tarnwickSmall), 1.2));
   }
 
   // "200 x 5 MB 25.4 MB"
@@ -225,7 +229,8 @@ int main() {
   std::printf("\n");
   const int status = bench_support::PrintGoalTable(goals);
   std::fflush(stdout);
-  const bool runFailed = std::any_of(goals.begin(), goals.end(), [](const GoalFigure& goal) { return !goal.ratio; });
+  const bool runFailed =
+      std::any_of(goals.begin(), goals.end(), [](const GoalFigure& goal) { return !goal.ratio; });
   if (!runFailed) {
     std::error_code error;
     std::filesystem::remove_all(workFolder, error);

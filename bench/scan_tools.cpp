@@ -64,14 +64,16 @@ std::string FiguresProblem(const ChildFigures& figures, double timeLimitSeconds)
 
 std::string Thousands(int64_t number) {
   std::string digits = std::to_string(number);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<size_t>(at), ",");
   return digits;
 }
 
 std::string PagesText(const Site& site) { return Thousands(site.count) + " x " + SizeText(site.size); }
 
 std::string SiteText(const Site& site) {
-  return PagesText(site) + (site.delayMillis > 0 ? ", " + std::to_string(site.delayMillis) + " ms" : ", no delay");
+  return PagesText(site) +
+         (site.delayMillis > 0 ? ", " + std::to_string(site.delayMillis) + " ms" : ", no delay");
 }
 
 ScanTools::ScanTools(PageServer& server, Launcher& launcher, std::string workFolder, std::string tarnwickPath,
@@ -108,11 +110,8 @@ std::vector<std::string> ScanTools::Addresses(const Site& site) const {
 // Only what the programs need: no proxy settings, no user configuration (HOME is
 // the place), a drive C: of the place's own for tarnwick.
 std::vector<std::string> ScanTools::Environment(const std::string& place) const {
-  return {"PATH=" + platform::host().Var("PATH").value_or("/usr/bin:/bin"),
-          "HOME=" + place,
-          "LC_ALL=C",
-          "ZEL_DRIVE_C=" + place + kDriveC,
-          std::string("ZEL_PROGRAM_DIR=") + kProgramDir};
+  return {"PATH=" + platform::host().Var("PATH").value_or("/usr/bin:/bin"), "HOME=" + place, "LC_ALL=C",
+          "ZEL_DRIVE_C=" + place + kDriveC, std::string("ZEL_PROGRAM_DIR=") + kProgramDir};
 }
 
 bool ScanTools::AddToAddressList(const std::string& place, const Site& site, std::string& problem) {
@@ -162,7 +161,8 @@ Measured ScanTools::TarnwickFirstScan(const std::string& place, const Site& site
   Measured measured;
   measured.tool = "tarnwick scan";
   if (!AddToAddressList(place, site, measured.problem)) return measured;
-  return Timed(measured.tool, place, {tarnwickPath_, "scan"}, place + kProgramFolder, "Web", site, site.count);
+  return Timed(measured.tool, place, {tarnwickPath_, "scan"}, place + kProgramFolder, "Web", site,
+               site.count);
 }
 
 Measured ScanTools::TarnwickSecondScan(const std::string& place, const Site& site) {
@@ -179,8 +179,8 @@ Measured ScanTools::CurlParallel(const std::string& place, const Site& site) {
   const std::string configPath = place + "/curl.config";
   if (!WriteWhole(configPath, config)) return {"curl --parallel", {}, 0, "could not write " + configPath};
   return Timed("curl --parallel", place,
-               {"curl", "-q", "-s", "-S", "--fail", "--parallel", "--parallel-max", "8", "-K", configPath}, pages, "",
-               site, site.count);
+               {"curl", "-q", "-s", "-S", "--fail", "--parallel", "--parallel-max", "8", "-K", configPath},
+               pages, "", site, site.count);
 }
 
 Measured ScanTools::Wget(const std::string& place, const Site& site) {
@@ -195,8 +195,9 @@ Measured ScanTools::Wget(const std::string& place, const Site& site) {
 
 Measured ScanTools::WgetNoClobber(const std::string& place, const Site& site) {
   const std::string pages = place + kPageFolder;
-  return Timed("wget -nc -i", place, {"wget", "--no-config", "-q", "-nc", "-i", place + "/list.txt", "-P", pages},
-               pages, "", site, 0);
+  return Timed("wget -nc -i", place,
+               {"wget", "--no-config", "-q", "-nc", "-i", place + "/list.txt", "-P", pages}, pages, "", site,
+               0);
 }
 
 }  // namespace bench_support

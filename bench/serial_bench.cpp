@@ -41,9 +41,8 @@ BENCHMARK(BM_AppendSerial)
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench_support::RunAndReportRatios(
-      argc, argv,
-      {{"AppendSerial per call at 10,000 entries vs at 1,000 entries",
-        "BM_AppendSerial/10000/iterations:200/repeats:5",
-        "BM_AppendSerial/1000/iterations:200/repeats:5", 2.0}});
+  return bench_support::RunAndReportRatios(argc, argv,
+                                           {{"AppendSerial per call at 10,000 entries vs at 1,000 entries",
+                                             "BM_AppendSerial/10000/iterations:200/repeats:5",
+                                             "BM_AppendSerial/1000/iterations:200/repeats:5", 2.0}});
 }

@@ -8,10 +8,10 @@
 namespace bench_support {
 
 struct ChildRun {
-  std::vector<std::string> argv;  // argv[0] is looked up in PATH when it has no "/"
-  std::vector<std::string> env;   // "NAME=value", the child's whole environment
+  std::vector<std::string> argv;         // argv[0] is looked up in PATH when it has no "/"
+  std::vector<std::string> env;          // "NAME=value", the child's whole environment
   std::string outputPath = "/dev/null";  // standard output and standard error
-  double timeLimitSeconds = 600;  // the child is killed past this
+  double timeLimitSeconds = 600;         // the child is killed past this
 };
 
 struct ChildFigures {

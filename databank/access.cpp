@@ -57,8 +57,7 @@ void InitDatabankAccess() {
   }
   s.runPath = platform::ProgramDirectoryText();
   if (s.ioLogOn) {
-    WriteIoLog("Innitialized databank access with tempdir [" + s.tempDir + "], runpath [" +
-               s.runPath + "]");
+    WriteIoLog("Innitialized databank access with tempdir [" + s.tempDir + "], runpath [" + s.runPath + "]");
     WriteIoLog("   ");
   }
   s.initialising = false;

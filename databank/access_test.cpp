@@ -58,7 +58,10 @@ TEST_F(AccessTest, TemporaryDirectoryComesFromLocatorEnvironmentOrProgramDirecto
   const Case cases[] = {
       {"Temporary path=C:\\Temp\r\n", {{"TEMP", "C:\\Tmp"}}, "C:\\Temp", "Temporary path=C:\\Temp\r\n"},
       {"Other=1\r\n", {{"TEMP", "C:\\Tmp"}}, "C:\\Tmp", "Other=1\r\nTemporary path=C:\\Tmp\r\n"},
-      {"Other=1\r\n", {{"ZEL", "D:\\Z"}, {"TEMP", "C:\\Tmp"}}, "D:\\Z", "Other=1\r\nTemporary path=D:\\Z\r\n"},
+      {"Other=1\r\n",
+       {{"ZEL", "D:\\Z"}, {"TEMP", "C:\\Tmp"}},
+       "D:\\Z",
+       "Other=1\r\nTemporary path=D:\\Z\r\n"},
       {"", {{"TMP", "/var/tmp"}}, "Z:\\var\\tmp", "Temporary path=Z:\\var\\tmp\r\n"},
       {nullptr, {}, "C:\\Prog", "Temporary path=C:\\Prog\r\n"},
       {"Temporary path=\r\n", {{"ZEL", "C:\\Z"}}, "C:\\Z", "Temporary path=C:\\Z\r\n"},

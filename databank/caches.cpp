@@ -16,8 +16,7 @@ const ValueSlot* FindValue(const Cache<ValueSlot>& cache, std::string_view path,
   std::string_view wantedPath = TrimBlanks(path);
   std::string_view wantedKey = TrimBlanks(key);
   return cache.Find([&](const ValueSlot& slot) {
-    return slot.stamp == stamp && TrimBlanks(slot.path) == wantedPath &&
-           TrimBlanks(slot.key) == wantedKey;
+    return slot.stamp == stamp && TrimBlanks(slot.path) == wantedPath && TrimBlanks(slot.key) == wantedKey;
   });
 }
 
@@ -30,8 +29,8 @@ void FillValue(Cache<ValueSlot>& cache, std::string_view path, const platform::F
   slot.value = value;
 }
 
-void FillLatestValue(Cache<ValueSlot>& cache, std::string_view path,
-                     const platform::FileStamp& stamp, std::string_view key, std::string_view value) {
+void FillLatestValue(Cache<ValueSlot>& cache, std::string_view path, const platform::FileStamp& stamp,
+                     std::string_view key, std::string_view value) {
   std::string_view wantedPath = TrimBlanks(path);
   std::string_view wantedKey = TrimBlanks(key);
   for (ValueSlot& slot : cache.slots) {

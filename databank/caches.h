@@ -78,7 +78,7 @@ void FillValue(Cache<ValueSlot>& cache, std::string_view path, const platform::F
                std::string_view key, std::string_view value);
 // As FillValue, first emptying the slots of the same path and key: an in-place write
 // keeps the stamp, so an older answer would otherwise still match, in an earlier slot.
-void FillLatestValue(Cache<ValueSlot>& cache, std::string_view path,
-                     const platform::FileStamp& stamp, std::string_view key, std::string_view value);
+void FillLatestValue(Cache<ValueSlot>& cache, std::string_view path, const platform::FileStamp& stamp,
+                     std::string_view key, std::string_view value);
 
 }  // namespace Data::detail

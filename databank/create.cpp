@@ -22,8 +22,8 @@ bool WriteMarkerLines(const std::string& path) {
   auto info = locked->Info();
   if (!info || info->size != 0) return false;
   platform::ClockReading now = platform::host().Now();
-  std::string markers = std::string(kFlagKey) + " = " + kLive + "\r\nTDS = " +
-                        platform::TimeText(now) + " " + platform::DateText(now) + "\r\n";
+  std::string markers = std::string(kFlagKey) + " = " + kLive + "\r\nTDS = " + platform::TimeText(now) + " " +
+                        platform::DateText(now) + "\r\n";
   return locked->file().WriteAt(0, markers);
 }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/time.h>
 
 #include <ctime>
@@ -121,12 +120,9 @@ TEST_F(CreateTest, NextFreeFileNameFindsTheFirstGap) {
     const char* expected;
   };
   const Case cases[] = {
-      {{"1", "2"}, "C:\\Temp", "C:\\Temp\\3"},
-      {{"1", "3"}, "C:\\Temp", "C:\\Temp\\2"},
-      {{"1", "2"}, "C:\\Temp\\", "C:\\Temp\\3"},
-      {{"1", "3"}, "C:\\Temp\\", "C:\\Temp\\2"},
-      {{"2", "x1"}, "C:\\Temp", "C:\\Temp\\1"},
-      {{}, "C:\\Nowhere", "C:\\Nowhere\\1"},
+      {{"1", "2"}, "C:\\Temp", "C:\\Temp\\3"},   {{"1", "3"}, "C:\\Temp", "C:\\Temp\\2"},
+      {{"1", "2"}, "C:\\Temp\\", "C:\\Temp\\3"}, {{"1", "3"}, "C:\\Temp\\", "C:\\Temp\\2"},
+      {{"2", "x1"}, "C:\\Temp", "C:\\Temp\\1"},  {{}, "C:\\Nowhere", "C:\\Nowhere\\1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);

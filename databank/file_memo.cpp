@@ -95,7 +95,8 @@ void FileMemos::NoteAppended(platform::File& file, const platform::FileInfo& bef
   FileMemo* memo = Current(before);
   if (memo == nullptr) return;
   std::string bytes;
-  if (after.size < before.size || !file.ReadAt(before.size, static_cast<size_t>(after.size - before.size), bytes) ||
+  if (after.size < before.size ||
+      !file.ReadAt(before.size, static_cast<size_t>(after.size - before.size), bytes) ||
       static_cast<int64_t>(bytes.size()) != after.size - before.size) {
     Forget(before.hostPath);
     return;

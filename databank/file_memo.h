@@ -86,7 +86,7 @@ class FileMemos {
  private:
   static constexpr size_t kKept = 8;
   static constexpr int64_t kLargestKept = 64 << 20;
-  std::list<std::pair<std::string, FileMemo>> memos_;  // by host path, latest used first
+  std::list<std::pair<std::string, FileMemo>> memos_;          // by host path, latest used first
   std::list<std::pair<std::string, FileIdentity>> lastReads_;  // by host path, latest first
 };
 

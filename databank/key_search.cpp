@@ -11,7 +11,6 @@
 
 namespace Data::detail {
 
-
 namespace {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -95,9 +94,9 @@ size_t KeySearch::SearchNarrow(std::string_view block, size_t candidates, Folded
 namespace {
 
 // One bit for each of the 32 places from here on where the key's first and last letters stand.
-__attribute__((target("avx2"))) inline uint32_t CandidatesAt(const char* here, size_t length, __m256i firstFold,
-                                                             __m256i firstValue, __m256i lastFold,
-                                                             __m256i lastValue) {
+__attribute__((target("avx2"))) inline uint32_t CandidatesAt(const char* here, size_t length,
+                                                             __m256i firstFold, __m256i firstValue,
+                                                             __m256i lastFold, __m256i lastValue) {
   __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(here));
   __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(here + length - 1));
   __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(starts, firstFold), firstValue),
@@ -108,7 +107,8 @@ __attribute__((target("avx2"))) inline uint32_t CandidatesAt(const char* here, s
 }  // namespace
 
 __attribute__((target("avx2"))) size_t KeySearch::SearchWide(std::string_view block, size_t candidates,
-                                                             FoldedChar first, FoldedChar last, size_t& at) const {
+                                                             FoldedChar first, FoldedChar last,
+                                                             size_t& at) const {
   const size_t length = upperKey_.size();
   const __m256i firstFold = _mm256_set1_epi8(first.fold);
   const __m256i firstValue = _mm256_set1_epi8(first.value);

@@ -24,9 +24,9 @@ TEST(KeySearchTest, FindsTheFirstLineOfTheKey) {
       {"b", "a=1\r\nb=2\r\nb=3\r\n", 5},
       {"B", "a=1\nb=2", 4},
       {" key ", "  KEY  = v\n", 0},
-      {"key", "x=key=1\nkey=2\n", 8},           // the key inside a value is no line's key
+      {"key", "x=key=1\nkey=2\n", 8},  // the key inside a value is no line's key
       {"key", "xkey=1\n", kNone},
-      {"key", "key\n=1\n", kNone},               // "=" on the next line
+      {"key", "key\n=1\n", kNone},  // "=" on the next line
       {"key", "key x=1\n", kNone},
       {"key", "key", kNone},
       {"key", "key=", 0},
@@ -39,7 +39,8 @@ TEST(KeySearchTest, FindsTheFirstLineOfTheKey) {
       {"a\nb", "a\nb=1\n", kNone},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(KeySearch(c.key).FirstLineOfKey(c.block), c.expected) << "key [" << c.key << "] in [" << c.block << "]";
+    EXPECT_EQ(KeySearch(c.key).FirstLineOfKey(c.block), c.expected)
+        << "key [" << c.key << "] in [" << c.block << "]";
   }
 }
 

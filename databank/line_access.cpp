@@ -106,9 +106,10 @@ LineSearch ReadUpToLine(platform::File& file, int32_t n) {
 
 std::string FindEntry(std::string databank, std::string text) {
   std::string upperText = platform::AsciiUpper(TrimBlanks(text));
-  detail::LastMatch match = detail::LastMatchingKey(
-      ResolveDatabankPath(databank),
-      [&](std::string_view, std::string_view value) { return detail::ContainsIgnoringCase(value, upperText); });
+  detail::LastMatch match =
+      detail::LastMatchingKey(ResolveDatabankPath(databank), [&](std::string_view, std::string_view value) {
+        return detail::ContainsIgnoringCase(value, upperText);
+      });
   detail::IoLog("Database " + databank + " serial " + std::to_string(match.channel) + " FindEntry [" + text +
                 "] ==>> [" + match.key + "]");
   return match.key;
@@ -126,9 +127,8 @@ int32_t detail::NumberOfLines(const std::string& databank, std::optional<platfor
   if (!info || info->size == 0) return 0;
   if (!s.noCache) {
     platform::FileStamp stamp = platform::FileStamp::Of(*info);
-    const detail::LineCountSlot* slot = s.caches.lineCount.Find([&](const detail::LineCountSlot& slot) {
-      return slot.databank == databank && slot.stamp == stamp;
-    });
+    const detail::LineCountSlot* slot = s.caches.lineCount.Find(
+        [&](const detail::LineCountSlot& slot) { return slot.databank == databank && slot.stamp == stamp; });
     if (slot != nullptr) return slot->count;
   }
   int32_t count = 0;

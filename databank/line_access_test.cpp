@@ -48,7 +48,7 @@ TEST_F(LineAccessTest, CountsLinesButNotAnEmptyLastOne) {
     EXPECT_EQ(NumberOfLines("db"), c.lines);
     EXPECT_EQ(NumberOfLines("db"), c.lines);
     EXPECT_EQ(IoLog(), std::vector<std::string>{"Database db serial 1(number of lines) ==>> [" +
-                                                  std::to_string(c.lines) + "]"})
+                                                std::to_string(c.lines) + "]"})
         << "the second count comes from the cache";
     // A question past the end leaves the same count for NumberOfLines to answer.
     Data::ClearAllCaches();
@@ -79,8 +79,8 @@ TEST_F(LineAccessTest, LineNumbersGiveTheEntriesOfTheirLines) {
     LineRecord record;
   };
   const Case cases[] = {
-      {1, {"a", "1"}}, {2, {}}, {3, {"b", "2 = x"}}, {4, {}}, {5, {"", "v"}},
-      {6, {"k", ""}},  {7, {}}, {0, {}},             {-1, {}},
+      {1, {"a", "1"}}, {2, {}},  {3, {"b", "2 = x"}}, {4, {}}, {5, {"", "v"}}, {6, {"k", ""}}, {7, {}},
+      {0, {}},         {-1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -160,7 +160,7 @@ TEST_F(LineAccessTest, FindEntryTakesTheLastValueHoldingTheText) {
     StartIoLog();
     EXPECT_EQ(Data::FindEntry("db", c.text), c.key);
     EXPECT_EQ(IoLog(), std::vector<std::string>{std::string("Database db serial 1 FindEntry [") + c.text +
-                                                  "] ==>> [" + c.key + "]"});
+                                                "] ==>> [" + c.key + "]"});
   }
   StartIoLog();
   EXPECT_EQ(Data::FindEntry("nofile", "list"), "");

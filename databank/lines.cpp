@@ -58,8 +58,8 @@ bool LineReader::Refill() {
   end_ = kept;
   chunkScanned_ = false;  // the buffer moved: scan the kept bytes again
   newlines_ = 0;
-  int64_t n = file_.ReadSome(bufferOffset_ + static_cast<int64_t>(end_), buffer_.get() + end_,
-                             capacity_ - end_);
+  int64_t n =
+      file_.ReadSome(bufferOffset_ + static_cast<int64_t>(end_), buffer_.get() + end_, capacity_ - end_);
   if (n < 0) failed_ = true;
   if (n <= 0) {
     eof_ = true;
@@ -85,8 +85,9 @@ bool LineReader::NextLines(std::string_view& block, int64_t& position) {
   for (;;) {
     const char* from = buffer_.get() + start_;
     const void* lastNewline = start_ < end_ ? ::memrchr(from, '\n', end_ - start_) : nullptr;
-    size_t stop = lastNewline != nullptr ? static_cast<size_t>(static_cast<const char*>(lastNewline) - buffer_.get()) + 1
-                                         : 0;
+    size_t stop = lastNewline != nullptr
+                      ? static_cast<size_t>(static_cast<const char*>(lastNewline) - buffer_.get()) + 1
+                      : 0;
     if (lastNewline == nullptr && eof_) stop = end_;  // the last line, without its line end
     if (stop > start_) {
       block = std::string_view(from, stop - start_);

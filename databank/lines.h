@@ -1,8 +1,8 @@
 // The databank line grammar: keys, values and how lines are read from a file.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -120,12 +120,12 @@ class LineReader {
   platform::File& file_;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
-  size_t start_ = 0;  // first unread byte in the buffer
-  size_t end_ = 0;    // one past the last byte in the buffer
+  size_t start_ = 0;          // first unread byte in the buffer
+  size_t end_ = 0;            // one past the last byte in the buffer
   int64_t bufferOffset_ = 0;  // file position of buffer_[0]
-  size_t chunk_ = 0;           // start of the last sixteen bytes scanned for LF
+  size_t chunk_ = 0;          // start of the last sixteen bytes scanned for LF
   bool chunkScanned_ = false;
-  unsigned newlines_ = 0;      // LFs of that chunk not yet handed out, one bit each
+  unsigned newlines_ = 0;  // LFs of that chunk not yet handed out, one bit each
   int64_t size_;
   bool eof_ = false;
   bool failed_ = false;

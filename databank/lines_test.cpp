@@ -1,7 +1,8 @@
+#include "databank/lines.h"
+
 #include <gtest/gtest.h>
 
 #include "databank/data.h"
-#include "databank/lines.h"
 
 namespace {
 

@@ -98,8 +98,8 @@ std::string Query(std::string databank, std::string key) {
   if (!s.noCache && answer.channel != 0) {
     detail::FillValue(s.caches.read, path, stamp, TrimBlanks(key), answer.value);
   }
-  detail::IoLog("Database " + shownDatabank + " serial " + std::to_string(answer.channel) +
-                " Query [" + shownKey + "] ==>> [" + answer.value + "]");
+  detail::IoLog("Database " + shownDatabank + " serial " + std::to_string(answer.channel) + " Query [" +
+                shownKey + "] ==>> [" + answer.value + "]");
   return answer.value;
 }
 

@@ -24,8 +24,7 @@ TEST_F(QueryTest, AnswersTheFirstMatchingLine) {
     const char* value;
   };
   const Case cases[] = {
-      {"a", "1"},  {"A", "1"},           {" a ", "1"},
-      {"b", ""},   {"comment", ""},      {"temporary PATH ", "C:\\T = U"},
+      {"a", "1"}, {"A", "1"}, {" a ", "1"}, {"b", ""}, {"comment", ""}, {"temporary PATH ", "C:\\T = U"},
   };
   for (const Case& c : cases) EXPECT_EQ(Query("db", c.key), c.value) << "key: [" << c.key << "]";
 }

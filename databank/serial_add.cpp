@@ -13,8 +13,8 @@ using detail::TrimBlanks;
 
 namespace {
 
-void FillSerialSlot(const std::string& databank, const platform::FileStamp& stamp,
-                    const std::string& name, int32_t number) {
+void FillSerialSlot(const std::string& databank, const platform::FileStamp& stamp, const std::string& name,
+                    int32_t number) {
   detail::SerialSlot& slot = state().caches.serial.Fill();
   slot.databank = databank;
   slot.stamp = stamp;
@@ -24,8 +24,8 @@ void FillSerialSlot(const std::string& databank, const platform::FileStamp& stam
 
 // After an append the next free number is the first one from n on that the file
 // leaves free: normally n + 1, further on when the append filled a hole in the list.
-void FillAfterAppend(const std::string& databank, const std::string& path,
-                     const std::string& name, int32_t n) {
+void FillAfterAppend(const std::string& databank, const std::string& path, const std::string& name,
+                     int32_t n) {
   auto info = path.empty() ? std::nullopt : platform::StatFile(path);
   detail::FileMemo* memo = info ? state().memos.Refresh(*info) : nullptr;
   if (memo == nullptr) return;
@@ -87,8 +87,8 @@ void SimpleAddSerial(std::string databank, std::string name, std::string value, 
   std::string key = std::string(TrimBlanks(name)) + std::to_string(number);
   RemoveEntry(databank, key);
   int channel = AppendToDatabank(databank, path, key + "=" + value);
-  detail::IoLog("Database " + databank + " serial " + std::to_string(channel) + " SimpleAddSerial [" +
-                name + "], [" + value + "]");
+  detail::IoLog("Database " + databank + " serial " + std::to_string(channel) + " SimpleAddSerial [" + name +
+                "], [" + value + "]");
 }
 
 }  // namespace Data

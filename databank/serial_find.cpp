@@ -45,7 +45,8 @@ std::string FindSerial(std::string databank, std::string name, std::string value
   std::string upperValue = platform::AsciiUpper(TrimBlanks(value));
   detail::LastMatch match = detail::LastMatchingKey(
       ResolveDatabankPath(databank), [&](std::string_view key, std::string_view lineValue) {
-        return platform::EqualsIgnoringCase(lineValue, upperValue) && detail::ContainsIgnoringCase(key, upperName);
+        return platform::EqualsIgnoringCase(lineValue, upperValue) &&
+               detail::ContainsIgnoringCase(key, upperName);
       });
   detail::IoLog("Database " + databank + " serial " + std::to_string(match.channel) + " FindSerial ==>> [" +
                 match.key + "]");

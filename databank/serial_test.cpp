@@ -30,15 +30,24 @@ TEST_F(SerialTest, AppendsGoToTheFirstFreeNumbers) {
   };
   const Case cases[] = {
       {nullptr, "File", {"v"}, "File1=v\r\n", 2},
-      {"INTERNAL FLAG = EXISTS!\r\nNumber of entries=2\r\n", "File", {"v"},
-       "INTERNAL FLAG = EXISTS!\r\nNumber of entries=2\r\nFile1=v\r\n", 2},
+      {"INTERNAL FLAG = EXISTS!\r\nNumber of entries=2\r\n",
+       "File",
+       {"v"},
+       "INTERNAL FLAG = EXISTS!\r\nNumber of entries=2\r\nFile1=v\r\n",
+       2},
       {"File1=a\r\nFile2=b\r\n", "File", {"a", " b "}, "File1=a\r\nFile2=b\r\nFile3=a\r\nFile4= b \r\n", 5},
       {"FILE1=a\r\n", "File", {"v"}, "FILE1=a\r\nFile2=v\r\n", 3},
       // A hole is filled, and the appends after it never overwrite what stands behind it.
-      {"File1=a\r\nFile3=c\r\nFile4=d\r\n", "File", {"x", "y"},
-       "File1=a\r\nFile3=c\r\nFile4=d\r\nFile2=x\r\nFile5=y\r\n", 6},
-      {"File1=a\r\nFile2=  \r\nFile3=c\r\n", "File", {"x", "y"},
-       "File1=a\r\nFile3=c\r\nFile2=x\r\nFile4=y\r\n", 5},
+      {"File1=a\r\nFile3=c\r\nFile4=d\r\n",
+       "File",
+       {"x", "y"},
+       "File1=a\r\nFile3=c\r\nFile4=d\r\nFile2=x\r\nFile5=y\r\n",
+       6},
+      {"File1=a\r\nFile2=  \r\nFile3=c\r\n",
+       "File",
+       {"x", "y"},
+       "File1=a\r\nFile3=c\r\nFile2=x\r\nFile4=y\r\n",
+       5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.before ? c.before : "(no file)") + " list " + c.name);
@@ -147,8 +156,8 @@ TEST_F(SerialTest, FindSerialTakesTheLastMatchingLine) {
     int32_t number;
   };
   const Case cases[] = {
-      {"File", "x", "File5", 5},    {"File", " abc ", "File3", 3}, {"file", "Y", "Profile", 0},
-      {"File", "z", "", 0},         {"List", "x", "", 0},          {"File", "", "", 0},
+      {"File", "x", "File5", 5}, {"File", " abc ", "File3", 3}, {"file", "Y", "Profile", 0},
+      {"File", "z", "", 0},      {"List", "x", "", 0},          {"File", "", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " [" + c.value + "]");
@@ -189,11 +198,26 @@ TEST_F(SerialTest, TrailingNumberReadsWhatFollowsTheLetters) {
     int32_t number;
   };
   const Case cases[] = {
-      {"File12", 12},   {"file7", 7},       {"File", 0},          {"File 12", 12},
-      {"File-2", -2},   {"File+4", 4},      {"File12abc", 12},    {"URL list3", 0},
-      {"", 0},          {"12", 12},         {"File2.5", 2},       {"File3.5", 4},
-      {"File.5", 0},    {"File-", 0},       {"File9999999999", 0}, {"File2147483647", 2147483647},
-      {"\xC4\xD6" "5", 5}, {"File1e3", 1},
+      {"File12", 12},
+      {"file7", 7},
+      {"File", 0},
+      {"File 12", 12},
+      {"File-2", -2},
+      {"File+4", 4},
+      {"File12abc", 12},
+      {"URL list3", 0},
+      {"", 0},
+      {"12", 12},
+      {"File2.5", 2},
+      {"File3.5", 4},
+      {"File.5", 0},
+      {"File-", 0},
+      {"File9999999999", 0},
+      {"File2147483647", 2147483647},
+      {"\xC4\xD6"
+       "5",
+       5},
+      {"File1e3", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(Data::TrailingNumber(c.text), c.number) << "text: [" << c.text << "]";
 }

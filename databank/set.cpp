@@ -62,7 +62,8 @@ std::optional<int> Inscribe(platform::File& file, const FoundLine& found, const 
   if (changed == 0) return 0;
   // One write from the first to the last changed byte: the bytes between keep their
   // values, so the file ends up exactly as with byte-wise writes.
-  if (!file.WriteAt(start + static_cast<int64_t>(first), std::string_view(value).substr(first, last - first + 1))) {
+  if (!file.WriteAt(start + static_cast<int64_t>(first),
+                    std::string_view(value).substr(first, last - first + 1))) {
     return std::nullopt;
   }
   return changed;
@@ -89,8 +90,7 @@ void StandardMethod(const std::string& databank, const std::string& path, const 
   run.methods += "Doesn't fit in or is empty (using standard method). ";
   detail::KeyMatcher matcher(key);
   std::string trimmedValue(TrimBlanks(value));
-  std::string line = trimmedValue.empty() ? std::string()
-                                          : std::string(TrimBlanks(key)) + "=" + trimmedValue;
+  std::string line = trimmedValue.empty() ? std::string() : std::string(TrimBlanks(key)) + "=" + trimmedValue;
   detail::RewriteResult result = detail::RewriteDatabank(
       databank, path, [&](std::string_view l) { return KeptByRewrite(l, matcher); }, line);
   run.newFileChannel = result.newFileChannel;
@@ -102,8 +102,8 @@ void StandardMethod(const std::string& databank, const std::string& path, const 
 
 // Search, append or in-place write, all under the databank's lock. Returns false
 // when the value needs the standard method.
-bool WriteWithoutRewrite(const std::string& databank, const std::string& path, const std::string& key, const std::string& value,
-                         SetRun& run) {
+bool WriteWithoutRewrite(const std::string& databank, const std::string& path, const std::string& key,
+                         const std::string& value, SetRun& run) {
   auto locked = detail::LockedDatabank::Open(path, /*create=*/false);
   if (!locked) {
     detail::AwaitSwapOfMissingDatabank(databank, path);
@@ -187,8 +187,8 @@ void Set(std::string databank, std::string key, std::string value) {
   if (run.succeeded && detail::WriteCacheOn()) {
     detail::FillLatestValue(state().caches.write, path, run.stamp, key, run.written);
   }
-  detail::IoLog("Database " + databank + " serial " + std::to_string(run.newFileChannel) + " Set [" +
-                key + "], [" + run.written + "]");
+  detail::IoLog("Database " + databank + " serial " + std::to_string(run.newFileChannel) + " Set [" + key +
+                "], [" + run.written + "]");
   detail::IoLog(" Methods: " + run.methods);
   detail::IoLog(" Swap serial " + std::to_string(run.swapChannel) + " Set");
   detail::IoLog(" Bytes inscribed " + std::to_string(run.bytesInscribed));

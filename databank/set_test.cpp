@@ -163,8 +163,7 @@ TEST_F(SetTest, RewriteKeepsTheFilesPermissions) {
   WriteDb("k=1\r\n");
   std::filesystem::permissions(tree.Host("C:\\Prog\\db"), std::filesystem::perms(0640));
   Set("db", "k", "22");
-  EXPECT_EQ(std::filesystem::status(tree.Host("C:\\Prog\\db")).permissions(),
-            std::filesystem::perms(0640));
+  EXPECT_EQ(std::filesystem::status(tree.Host("C:\\Prog\\db")).permissions(), std::filesystem::perms(0640));
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ std::string RecoveryPath(const std::string& swapHostPath) {
   if (base.size() > 4 && base.compare(base.size() - 4, 4, ".TMP") == 0) base.resize(base.size() - 4);
   platform::ClockReading now = platform::host().Now();
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day,
-                now.hour, now.minute, now.second);
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day, now.hour,
+                now.minute, now.second);
   return base + "." + stamp + "." + std::to_string(::getpid()) + ".recovered";
 }
 
@@ -115,8 +115,8 @@ std::optional<std::string> WaitForFreeSwap(const std::string& databank, const st
 }  // namespace
 
 std::string SwapPathFor(const std::string& databank) {
-  return state().tempDir + "\\DSP." + SwapFolder(databank) + "." +
-         platform::StoredFileName(databank) + ".TMP";
+  return state().tempDir + "\\DSP." + SwapFolder(databank) + "." + platform::StoredFileName(databank) +
+         ".TMP";
 }
 
 void AwaitSwapOfMissingDatabank(const std::string& databank, const std::string& path) {

@@ -1,3 +1,5 @@
+#include "databank/swap.h"
+
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -9,7 +11,6 @@
 #include <thread>
 
 #include "databank/data.h"
-#include "databank/swap.h"
 #include "databank/test_fixture.h"
 
 namespace {

@@ -81,15 +81,18 @@ std::string BoundaryFiller(const uint8_t* data, size_t size) {
 std::string SwapCase(std::string_view text) {
   std::string swapped(text);
   for (char& c : swapped) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
   }
   return swapped;
 }
 
 void CheckGrammar(std::string_view line, const std::vector<std::string>& probes) {
   size_t equals = line.find('=');
-  std::string_view key = equals == std::string_view::npos ? std::string_view() : ReferenceTrim(line.substr(0, equals));
+  std::string_view key =
+      equals == std::string_view::npos ? std::string_view() : ReferenceTrim(line.substr(0, equals));
   std::string_view value = ReferenceTrim(equals == std::string_view::npos ? line : line.substr(equals + 1));
   FUZZ_CHECK(Data::detail::KeyView(line) == key);
   FUZZ_CHECK(Data::detail::ValueView(line) == value);

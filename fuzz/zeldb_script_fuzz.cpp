@@ -29,8 +29,11 @@ const zeldb::OperationTable& Table() {
               {"Echo", {{"TEXT", ArgKind::kText}}, [](const Args& a) -> Result { return a.Text(0); }},
               {"Number", {{"N", ArgKind::kNumber}}, [](const Args& a) -> Result { return a.Number(0); }},
               {"Flag", {{"F", ArgKind::kFlag}}, [](const Args& a) -> Result { return a.Flag(0); }},
-              {"Pair", {{"KEY", ArgKind::kText}, {"VALUE", ArgKind::kText}},
-               [](const Args& a) -> Result { return Data::LineRecord{a.Text(0), a.Text(1)}; }},
+              {"Pair",
+               {{"KEY", ArgKind::kText}, {"VALUE", ArgKind::kText}},
+               [](const Args& a) -> Result {
+                 return Data::LineRecord{a.Text(0), a.Text(1)};
+               }},
           },
       .switches = {{"fuzzSwitch", [](bool) {}}},
   }});

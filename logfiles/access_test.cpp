@@ -18,12 +18,9 @@ TEST_F(AccessTest, NamesResolveAgainstTheProgramDirectory) {
     const char* path;
   };
   const Case cases[] = {
-      {"D:\\x\\q.txt", "D:\\x\\q.txt"},
-      {"q.txt", "C:\\Prog\\q.txt"},
-      {"\\q.txt", "C:\\Prog\\\\q.txt"},
-      {"sub\\", "C:\\Prog\\sub\\"},
-      {" q.txt ", "C:\\Prog\\ q.txt "},
-      {"\\odd:name", "C:\\Temp\\odd:name"},
+      {"D:\\x\\q.txt", "D:\\x\\q.txt"}, {"q.txt", "C:\\Prog\\q.txt"},
+      {"\\q.txt", "C:\\Prog\\\\q.txt"}, {"sub\\", "C:\\Prog\\sub\\"},
+      {" q.txt ", "C:\\Prog\\ q.txt "}, {"\\odd:name", "C:\\Temp\\odd:name"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(File::ResolveInterfacePath(c.name), c.path) << "name: [" << c.name << "]";
@@ -46,8 +43,8 @@ TEST_F(AccessTest, FirstResolutionStartsAccessOnce) {
   File::ClearUseLog(false);
   EXPECT_EQ(File::ResolveInterfacePath("q.txt"), "C:\\Prog\\q.txt");
   EXPECT_EQ(File::interfaceTempDir(), "C:\\Temp");
-  EXPECT_EQ(UseLog(), UseLogLine("Innitialized interface file access with tempdir [C:\\Temp]") +
-                          UseLogLine("   "));
+  EXPECT_EQ(UseLog(),
+            UseLogLine("Innitialized interface file access with tempdir [C:\\Temp]") + UseLogLine("   "));
   EXPECT_EQ(File::detail::state().interfaceMemoName, "q.txt");
   EXPECT_EQ(File::detail::state().interfaceMemoPath, "C:\\Prog\\q.txt");
   EXPECT_FALSE(File::detail::state().interfaceInitialising);
@@ -63,9 +60,15 @@ TEST_F(AccessTest, TemporaryDirectoryComesFromLocatorEnvironmentOrProgramDirecto
   };
   const Case cases[] = {
       {false, "Temporary path=C:\\Temp\r\n", {{"ZEL", "D:\\Z"}}, "C:\\Temp", "Temporary path=C:\\Temp\r\n"},
-      {false, "Other=1\r\n", {{"ZEL", "D:\\Z"}, {"TEMP", "C:\\Tmp"}}, "D:\\Z",
+      {false,
+       "Other=1\r\n",
+       {{"ZEL", "D:\\Z"}, {"TEMP", "C:\\Tmp"}},
+       "D:\\Z",
        "Other=1\r\nTemporary path=D:\\Z\r\n"},
-      {false, "Other=1\r\n", {{"TEMP", "C:\\Tmp"}, {"TMP", "C:\\T"}}, "C:\\Tmp",
+      {false,
+       "Other=1\r\n",
+       {{"TEMP", "C:\\Tmp"}, {"TMP", "C:\\T"}},
+       "C:\\Tmp",
        "Other=1\r\nTemporary path=C:\\Tmp\r\n"},
       {false, "", {{"TMP", "/var/tmp"}}, "Z:\\var\\tmp", "Temporary path=Z:\\var\\tmp\r\n"},
       {false, nullptr, {}, "C:\\Prog", "Temporary path=C:\\Prog\r\n"},

@@ -99,8 +99,8 @@ void DeleteTopEntry(std::string name) {
   queue.Close();
   int swapChannel = swap.channel();
   swap.Release();
-  detail::UseLog("Deleted top entry from " + path + "," + ChannelText(swapChannel) + ", swap " +
-                 swap.path() + "," + ChannelText(rebuilt.number()));
+  detail::UseLog("Deleted top entry from " + path + "," + ChannelText(swapChannel) + ", swap " + swap.path() +
+                 "," + ChannelText(rebuilt.number()));
 }
 
 }  // namespace File

@@ -157,8 +157,8 @@ TEST_F(QueueTest, ReadAndDeleteLogWhatTheyDid) {
   File::DeleteTopEntry("q.txt");
   const std::string deleted =
       "Deleted top entry from C:\\Prog\\q.txt, 1, swap C:\\Temp\\DVQ.q.txt.1.A3F.TMP, 2";
-  EXPECT_EQ(UseLog(), UseLogLine("Read (C:\\Prog\\q.txt, 1): [a\r\n]") + UseLogLine(deleted) +
-                          UseLogLine(deleted));
+  EXPECT_EQ(UseLog(),
+            UseLogLine("Read (C:\\Prog\\q.txt, 1): [a\r\n]") + UseLogLine(deleted) + UseLogLine(deleted));
   EXPECT_EQ(TempFiles(), std::set<std::string>{});
 }
 
@@ -193,8 +193,8 @@ TEST_F(QueueTest, SwapNamesCountAttemptsAndRandomPartsInHex) {
       {"C:\\Prog\\queue.txt", {0.0}, {}, 100, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.path << ", taken " << ::testing::PrintToString(c.taken)
-                                      << " and " << c.takenWithZero << " with random part 0");
+    SCOPED_TRACE(::testing::Message() << c.path << ", taken " << ::testing::PrintToString(c.taken) << " and "
+                                      << c.takenWithZero << " with random part 0");
     ClearTemp();
     for (const std::string& name : c.taken) tree.Write("C:\\Temp\\" + name, "");
     TakeSwapNames("queue.txt", c.takenWithZero);

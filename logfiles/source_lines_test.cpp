@@ -70,12 +70,9 @@ TEST_F(SourceLinesTest, StripLineEndsRemovesOneAtEachEndThenBlanks) {
     std::string result;
   };
   const Case cases[] = {
-      {"\r\n", ""},
-      {"\r\n\r\nA\r\n\r\n", "\r\nA\r\n"},
-      {" A \r\n", "A"},
-      {"\tA\r\n", "\tA"},
-      {"A\r\n ", "A\r\n"},
-      {"\n A\r", "\n A\r"},
+      {"\r\n", ""},        {"\r\n\r\nA\r\n\r\n", "\r\nA\r\n"},
+      {" A \r\n", "A"},    {"\tA\r\n", "\tA"},
+      {"A\r\n ", "A\r\n"}, {"\n A\r", "\n A\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

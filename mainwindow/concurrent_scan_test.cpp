@@ -132,7 +132,8 @@ TEST_F(ConcurrentScanTest, TransfersEndingOutOfOrderLeaveWhatTheSequentialScanLe
     Indexer& scanner = StartWith(entries, jobs);
     // Later pages are quicker, so they end before earlier ones.
     for (int entry = 1; entry <= entries; ++entry) {
-      fetcher.pages[Url(entry)] = FakeFetcher::Serves("<p>page " + std::to_string(entry) + "</p>", 2 * (entries - entry));
+      fetcher.pages[Url(entry)] =
+          FakeFetcher::Serves("<p>page " + std::to_string(entry) + "</p>", 2 * (entries - entry));
     }
     fetcher.pages[Url(5)] = FakeFetcher::Fails("HTTP 404");
     fetcher.pages.erase(Url(8));
@@ -154,20 +155,41 @@ TEST_F(ConcurrentScanTest, AnEntryThatChangesBeforeItsTurnIsFetchedAsItsTurnFind
   struct Case {
     const char* name;
     int secondPolls;  // how long the second page's transfer, started ahead, takes
-    bool stored;  // meanwhile its page is stored; else its address changes
+    bool stored;      // meanwhile its page is stored; else its address changes
     std::vector<std::string> requests;
     int cancelled;
     EntryOutcome secondOutcome;
     std::string secondPage;
   };
   const std::vector<Case> cases = {
-      {"stored, its transfer ended", 0, true, {Url(1), Url(2)}, 0, EntryOutcome::kSkipped, "stored meanwhile"},
-      {"stored, its transfer running", 50, true, {Url(1), Url(2)}, 1, EntryOutcome::kSkipped,
+      {"stored, its transfer ended",
+       0,
+       true,
+       {Url(1), Url(2)},
+       0,
+       EntryOutcome::kSkipped,
        "stored meanwhile"},
-      {"address changed, its transfer ended", 0, false, {Url(1), Url(2), "http://h/moved"}, 0,
-       EntryOutcome::kStored, "moved page"},
-      {"address changed, its transfer running", 50, false, {Url(1), Url(2), "http://h/moved"}, 1,
-       EntryOutcome::kStored, "moved page"},
+      {"stored, its transfer running",
+       50,
+       true,
+       {Url(1), Url(2)},
+       1,
+       EntryOutcome::kSkipped,
+       "stored meanwhile"},
+      {"address changed, its transfer ended",
+       0,
+       false,
+       {Url(1), Url(2), "http://h/moved"},
+       0,
+       EntryOutcome::kStored,
+       "moved page"},
+      {"address changed, its transfer running",
+       50,
+       false,
+       {Url(1), Url(2), "http://h/moved"},
+       1,
+       EntryOutcome::kStored,
+       "moved page"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,7 +243,8 @@ TEST_F(ConcurrentScanTest, ClosingWhileLaterPagesWaitForTheirTurnLeavesNoBodies)
   EXPECT_EQ(fetcher.Running(), 0);
   EXPECT_EQ(fetcher.cancelled, 3);  // entry 1 and the two slow ones
   EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
-  for (int entry = 1; entry <= 6; ++entry) EXPECT_FALSE(tree.Exists("C:\\Prog\\Web" + std::to_string(entry) + ".html"));
+  for (int entry = 1; entry <= 6; ++entry)
+    EXPECT_FALSE(tree.Exists("C:\\Prog\\Web" + std::to_string(entry) + ".html"));
   EXPECT_EQ(StatusValue("Tarnwick running"), "No");
 }
 

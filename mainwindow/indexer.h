@@ -72,7 +72,8 @@ class Indexer {
   void Tally(const EntryReport& report, ScanSummary& summary);
   // Fetches the entry's url while window events run; nullopt when the program was
   // closed meanwhile.
-  std::optional<FetchResult> AwaitFetch(int32_t entry, const std::string& url, const std::string& pageHostPath);
+  std::optional<FetchResult> AwaitFetch(int32_t entry, const std::string& url,
+                                        const std::string& pageHostPath);
 
   WindowHooks& window_;
   ScanObserver* observer_;

@@ -18,7 +18,9 @@ using Window::EntryOutcome;
 using Window::Indexer;
 using Page = testing_support::FakeFetcher::Page;
 
-Page Serves(std::string body, int polls = 0) { return testing_support::FakeFetcher::Serves(std::move(body), polls); }
+Page Serves(std::string body, int polls = 0) {
+  return testing_support::FakeFetcher::Serves(std::move(body), polls);
+}
 Page Fails(std::string reason) { return testing_support::FakeFetcher::Fails(std::move(reason)); }
 Page BodyLost() {
   Page page = Serves("<p>lost</p>");
@@ -56,9 +58,18 @@ TEST_F(StartUpTest, RestoresAWindowStateThatIsANumberOfAValidState) {
     std::optional<int16_t> restored;  // nullopt: the window keeps its state
   };
   const Case cases[] = {
-      {"0", 0},  {"1", 1},          {"2", 2},          {" 1 ", 1},        {"1.5", 2},
-      {"2.5", 2}, {"", std::nullopt}, {"3", std::nullopt}, {"-1", std::nullopt}, {"abc", std::nullopt},
-      {"1abc", std::nullopt}, {"99999", std::nullopt},
+      {"0", 0},
+      {"1", 1},
+      {"2", 2},
+      {" 1 ", 1},
+      {"1.5", 2},
+      {"2.5", 2},
+      {"", std::nullopt},
+      {"3", std::nullopt},
+      {"-1", std::nullopt},
+      {"abc", std::nullopt},
+      {"1abc", std::nullopt},
+      {"99999", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("saved [") + c.saved + "]");
@@ -79,8 +90,8 @@ TEST_F(StartUpTest, ReadsTheScanCountAsTheNearest16BitNumber) {
     int16_t count;
   };
   const Case cases[] = {
-      {"3", 3}, {"2.5", 2}, {"3.5", 4}, {" 7 pages", 7}, {"abc", 0}, {"", 0},
-      {"-2", -2}, {"1e2", 100}, {"32767", 32767}, {"32768", 0}, {"1e9", 0},
+      {"3", 3},   {"2.5", 2},   {"3.5", 4},       {" 7 pages", 7}, {"abc", 0}, {"", 0},
+      {"-2", -2}, {"1e2", 100}, {"32767", 32767}, {"32768", 0},    {"1e9", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("Number of entries [") + c.entries + "]");
@@ -201,7 +212,8 @@ TEST_P(ScanTest, EachEntryIsStoredSkippedOrFetchedAgainByWhatIsOnDisk) {
       {"error", false, std::nullopt, Fails("HTTP 404"), EntryOutcome::kFailed, "", 1, 1},
       {"error over an old page", false, "<p>old</p>", Fails("timed out"), EntryOutcome::kFailed, "", 1, 1},
       {"failing again", true, "", Fails("connection refused"), EntryOutcome::kFailed, "", 1, 2},
-      {"page that cannot be placed", false, "<p>old</p>", BodyLost(), EntryOutcome::kFailed, "(missing)", 1, 1},
+      {"page that cannot be placed", false, "<p>old</p>", BodyLost(), EntryOutcome::kFailed, "(missing)", 1,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,8 +237,9 @@ TEST_P(ScanTest, EachEntryIsStoredSkippedOrFetchedAgainByWhatIsOnDisk) {
     ASSERT_EQ(observer.reports.size(), 1u);
     EXPECT_EQ(observer.reports[0].outcome, c.outcome);
     const bool placed = !c.served.bodyLost;
-    EXPECT_EQ(observer.reports[0].reason,
-              !placed ? "could not write C:\\Prog\\Web1.html" : c.served.ok ? "" : c.served.reason);
+    EXPECT_EQ(observer.reports[0].reason, !placed       ? "could not write C:\\Prog\\Web1.html"
+                                          : c.served.ok ? ""
+                                                        : c.served.reason);
     EXPECT_EQ(observer.reports[0].address, "http://h/p");
     // No temporary file is left beside the pages.
     EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
@@ -260,7 +273,7 @@ TEST_P(ScanTest, VisitsEntriesOneToTheScanCountAndShowsEachAddress) {
   EXPECT_EQ(ListEntries("Local copies"), records);
   // Every address is shown before its fetch and again after it.
   std::vector<std::string> shown = {"http://h/1", "http://h/1", "http://h/2", "http://h/2",
-                                    "http://h/3", "http://h/3", "", ""};
+                                    "http://h/3", "http://h/3", "",           ""};
   EXPECT_EQ(window.addresses, shown);
 }
 
@@ -316,9 +329,9 @@ TEST_P(ScanTest, AScanClickDuringAScanIsIgnored) {
 TEST_P(ScanTest, ClosingTheWindowDuringTheScanUnregistersAndEnds) {
   struct Case {
     const char* name;
-    int closeAtEvents;   // the events run at which the window is closed
-    size_t records;      // "Local copies" entries at the end
-    bool firstStored;    // Web1.html holds its page
+    int closeAtEvents;  // the events run at which the window is closed
+    size_t records;     // "Local copies" entries at the end
+    bool firstStored;   // Web1.html holds its page
   };
   // Entry 1 polls twice (events 1 and 2), then events run once after it (3).
   const Case cases[] = {
@@ -359,7 +372,9 @@ TEST_P(ScanTest, ClosingTheWindowDuringTheScanUnregistersAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, ScanTest, ::testing::Values(1, Window::kDefaultJobs),
-                         [](const ::testing::TestParamInfo<int>& info) { return "jobs" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "jobs" + std::to_string(info.param);
+                         });
 
 class DriveRootScanTest : public IndexerTest {
  protected:

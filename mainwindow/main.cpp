@@ -52,7 +52,8 @@ int RunWindow(int argc, char** argv) {
   }
   std::string error;
   void* module = LoadWindowModule(error);
-  auto run = module ? reinterpret_cast<TarnwickRunWindowFunction>(::dlsym(module, kTarnwickRunWindowName)) : nullptr;
+  auto run =
+      module ? reinterpret_cast<TarnwickRunWindowFunction>(::dlsym(module, kTarnwickRunWindowName)) : nullptr;
   if (run == nullptr) {
     std::cerr << "tarnwick: cannot load the window: " << (module ? "no entry point" : error) << "\n";
     return 1;

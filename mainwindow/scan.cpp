@@ -74,9 +74,15 @@ ScanSummary Indexer::Scan() {
 
 void Indexer::Tally(const EntryReport& report, ScanSummary& summary) {
   switch (report.outcome) {
-    case EntryOutcome::kStored: ++summary.stored; break;
-    case EntryOutcome::kSkipped: ++summary.skipped; break;
-    case EntryOutcome::kFailed: ++summary.failed; break;
+    case EntryOutcome::kStored:
+      ++summary.stored;
+      break;
+    case EntryOutcome::kSkipped:
+      ++summary.skipped;
+      break;
+    case EntryOutcome::kFailed:
+      ++summary.failed;
+      break;
   }
   if (observer_ != nullptr) observer_->EntryDone(report);
 }
@@ -99,8 +105,8 @@ std::optional<EntryReport> Indexer::ScanEntry(int32_t entry, int32_t count) {
   return report;
 }
 
-std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string& url, const std::string& pagePath,
-                                               std::string& reason) {
+std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string& url,
+                                               const std::string& pagePath, std::string& reason) {
   std::optional<std::string> pageHostPath = platform::HostPath(pagePath);
   if (!pageHostPath) {
     transfers_.Skip(entry);

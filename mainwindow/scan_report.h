@@ -26,7 +26,7 @@ struct ScanSummary {
   int32_t stored = 0;
   int32_t skipped = 0;
   int32_t failed = 0;
-  bool ended = false;  // the program was closed during the scan
+  bool ended = false;    // the program was closed during the scan
   bool refused = false;  // a scan was already running
 };
 

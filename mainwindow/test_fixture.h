@@ -57,8 +57,8 @@ class FakeFetcher : public Window::PageFetcher {
   struct Page {
     bool ok = true;
     std::string body;
-    std::string reason;  // when not ok
-    int polls = 0;       // polls that find the transfer still running
+    std::string reason;     // when not ok
+    int polls = 0;          // polls that find the transfer still running
     bool bodyLost = false;  // reported fetched, but its body file is gone
   };
   static Page Serves(std::string body, int polls = 0) { return {true, std::move(body), "", polls}; }

@@ -6,7 +6,7 @@ namespace platform {
 
 class Channel {
  public:
-  Channel() = default;  // holds no number
+  Channel() = default;    // holds no number
   static Channel Take();  // takes the lowest free number
   ~Channel();
   Channel(Channel&& other) noexcept;

@@ -50,9 +50,8 @@ bool detail::FailThisCall(FileOperation operation) {
     std::lock_guard<std::mutex> lock(planMutex);
     if (!faultArmed.load(std::memory_order_relaxed)) return false;
     int64_t call = ++seen;
-    bool fails = plan.mode == FaultMode::kOnce
-                     ? call == plan.nth
-                     : call >= plan.nth && operation != FileOperation::kRemove;
+    bool fails = plan.mode == FaultMode::kOnce ? call == plan.nth
+                                               : call >= plan.nth && operation != FileOperation::kRemove;
     if (!fails) return false;
     ++injected;
     error = plan.error;

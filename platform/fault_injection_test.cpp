@@ -38,10 +38,12 @@ struct Call {
 // Each call makes exactly one file operation once its file is open.
 std::vector<Call> SingleCalls() {
   return {
-      {"open", [](const TempTree& t) { return File::OpenHost(t.Host("C:\\Prog\\file"), OpenMode::kRead).ok(); }},
+      {"open",
+       [](const TempTree& t) { return File::OpenHost(t.Host("C:\\Prog\\file"), OpenMode::kRead).ok(); }},
       {"stat", [](const TempTree&) { return StatFile("C:\\Prog\\file").has_value(); }},
       {"stat host", [](const TempTree& t) { return StatHost(t.Host("C:\\Prog\\file")).has_value(); }},
-      {"rename", [](const TempTree& t) { return RenameHost(t.Host("C:\\Prog\\file"), t.Host("C:\\Prog\\moved")); }},
+      {"rename",
+       [](const TempTree& t) { return RenameHost(t.Host("C:\\Prog\\file"), t.Host("C:\\Prog\\moved")); }},
       {"remove", [](const TempTree& t) { return RemoveHost(t.Host("C:\\Prog\\file")); }},
       {"permissions", [](const TempTree& t) { return SetPermissionsHost(t.Host("C:\\Prog\\file"), 0600); }},
   };

@@ -39,12 +39,18 @@ FileInfo InfoOf(const struct stat& st, const std::string& hostPath) {
 
 int FlagsOf(OpenMode mode) {
   switch (mode) {
-    case OpenMode::kRead: return O_RDONLY;
-    case OpenMode::kAppend: return O_WRONLY | O_APPEND | O_CREAT;
-    case OpenMode::kUpdate: return O_RDWR;
-    case OpenMode::kUpdateOrCreate: return O_RDWR | O_CREAT;
-    case OpenMode::kCreateNew: return O_WRONLY | O_CREAT | O_EXCL;
-    case OpenMode::kTruncate: return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenMode::kRead:
+      return O_RDONLY;
+    case OpenMode::kAppend:
+      return O_WRONLY | O_APPEND | O_CREAT;
+    case OpenMode::kUpdate:
+      return O_RDWR;
+    case OpenMode::kUpdateOrCreate:
+      return O_RDWR | O_CREAT;
+    case OpenMode::kCreateNew:
+      return O_WRONLY | O_CREAT | O_EXCL;
+    case OpenMode::kTruncate:
+      return O_WRONLY | O_CREAT | O_TRUNC;
   }
   return O_RDONLY;
 }
@@ -90,8 +96,8 @@ std::string ModificationTimeText(std::string_view winPath) {
   tm local{};
   ::localtime_r(&seconds, &local);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d:%02d", local.tm_mon + 1,
-                local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
   return buffer;
 }
 
@@ -197,8 +203,7 @@ bool File::WriteAt(int64_t position, std::string_view bytes) {
   if (InjectedFault(FileOperation::kWrite)) return false;
   size_t done = 0;
   while (fd_ >= 0 && done < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                         static_cast<off_t>(position + done));
+    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(position + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
@@ -270,7 +275,8 @@ bool SetPermissionsHost(const std::string& hostPath, uint32_t permissions) {
 
 bool RenameHost(const std::string& from, const std::string& to) {
   if (InjectedFault(FileOperation::kRename)) return false;
-  const bool renamed = detail::ChangeFolders(from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
+  const bool renamed =
+      detail::ChangeFolders(from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
   detail::NoteOwnChange();
   return renamed;
 }

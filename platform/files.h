@@ -57,12 +57,12 @@ bool RenameFile(std::string_view fromWinPath, std::string_view toWinPath);
 std::string ModificationTimeText(std::string_view winPath);
 
 enum class OpenMode {
-  kRead,       // existing file, reading
-  kAppend,     // appending, created when missing
-  kUpdate,     // existing file, reading and writing single bytes
+  kRead,            // existing file, reading
+  kAppend,          // appending, created when missing
+  kUpdate,          // existing file, reading and writing single bytes
   kUpdateOrCreate,  // as kUpdate, created when missing
-  kCreateNew,  // exclusive create: fails when a file stands there
-  kTruncate,   // writing from the first byte, created when missing, old content gone
+  kCreateNew,       // exclusive create: fails when a file stands there
+  kTruncate,        // writing from the first byte, created when missing, old content gone
 };
 
 // An open file. Files opened by the logic take a channel; protocol files (locks,
@@ -83,7 +83,7 @@ class File {
   int channel() const { return channel_.number(); }
   const std::string& hostPath() const { return hostPath_; }
 
-  bool ReadAll(std::string& out);  // from the current size, whole
+  bool ReadAll(std::string& out);      // from the current size, whole
   bool Write(std::string_view bytes);  // at the current position (end when appending)
   bool ReadAt(int64_t position, size_t count, std::string& out);
   // Reads up to count bytes at position into dest: the number read, 0 at the end of

@@ -21,7 +21,8 @@ struct FolderIdentity {
   int64_t mtimeNanos = 0;
   bool operator==(const FolderIdentity&) const = default;
   static FolderIdentity Of(const struct stat& st) {
-    return {st.st_dev, st.st_ino, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
+    return {st.st_dev, st.st_ino, static_cast<int64_t>(st.st_mtim.tv_sec),
+            static_cast<int64_t>(st.st_mtim.tv_nsec)};
   }
 };
 
@@ -59,7 +60,8 @@ std::optional<Listing> ReadListing(const std::string& folder, const struct stat&
   Listing listing;
   while (dirent* entry = ::readdir(dir)) listing.Add(entry->d_name);
   struct stat after {};
-  bool unchanged = ::fstat(::dirfd(dir), &after) == 0 && FolderIdentity::Of(after) == FolderIdentity::Of(folderStat);
+  bool unchanged =
+      ::fstat(::dirfd(dir), &after) == 0 && FolderIdentity::Of(after) == FolderIdentity::Of(folderStat);
   ::closedir(dir);
   // A folder that changed while it was read is listed again by the next lookup.
   listing.identity = unchanged ? FolderIdentity::Of(folderStat) : FolderIdentity{};
@@ -127,7 +129,8 @@ std::optional<std::string> FindInFolder(const std::string& folder, const struct 
   return *found->second.begin();
 }
 
-bool ChangeFolders(const std::string& removed, const std::string& added, const std::function<bool()>& change) {
+bool ChangeFolders(const std::string& removed, const std::string& added,
+                   const std::function<bool()>& change) {
   std::unique_lock<std::mutex> lock(listingsMutex);
   if (listings.empty()) {
     lock.unlock();

@@ -1,7 +1,7 @@
 #include "platform/folder_names.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -40,7 +40,8 @@ TEST_F(FolderNamesTest, FindsTheSmallestSpellingOfAName) {
     const char* name;
     std::optional<std::string> expected;
   };
-  const Case cases[] = {{"alpha.TXT", "ALPHA.TXT"}, {"BETA", "beta"}, {"gamma", std::nullopt}, {"alpha", std::nullopt}};
+  const Case cases[] = {
+      {"alpha.TXT", "ALPHA.TXT"}, {"BETA", "beta"}, {"gamma", std::nullopt}, {"alpha", std::nullopt}};
   for (int ask = 1; ask <= 2; ++ask) {
     for (const Case& c : cases) EXPECT_EQ(Find(c.name), c.expected) << c.name << ", ask " << ask;
   }

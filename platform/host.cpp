@@ -52,9 +52,7 @@ double Host::ElapsedSeconds() const {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void Host::SleepMilliseconds(int ms) const {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void Host::SleepMilliseconds(int ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 namespace {
 const Host kRealHost;

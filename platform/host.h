@@ -13,9 +13,9 @@ namespace platform {
 // One reading of the local wall clock.
 struct ClockReading {
   int year = 2000;
-  int month = 1;   // 1..12
-  int day = 1;     // 1..31
-  int hour = 0;    // 0..23
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;   // 0..23
   int minute = 0;
   int second = 0;
   int64_t nanos = 0;  // 0..999'999'999

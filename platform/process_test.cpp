@@ -1,8 +1,7 @@
 #include "platform/process.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -23,8 +22,8 @@ class ProcessTest : public ::testing::Test {
   // A program that writes its tag, its number of arguments and the window mode it
   // was given to the marker file.
   void WriteProgram(const std::string& winPath, const std::string& tag) {
-    tree.Write(winPath, "#!/bin/sh\nprintf '%s %s %s' '" + tag +
-                            "' \"$#\" \"$ZEL_WINDOW_MODE\" > '" + Marker() + "'\n");
+    tree.Write(winPath, "#!/bin/sh\nprintf '%s %s %s' '" + tag + "' \"$#\" \"$ZEL_WINDOW_MODE\" > '" +
+                            Marker() + "'\n");
     ::chmod(tree.Host(winPath).c_str(), 0755);
   }
 
@@ -75,11 +74,11 @@ TEST_F(ProcessTest, PathsThatNameNoProgramStartNothing) {
   const std::string refused[] = {
       "C:\\Tools\\marker; touch C:\\pwned",  // a shell would run marker, then touch
       "C:\\Tools\\marker & C:\\Tools\\marker",
-      "C:\\Program Files\\app.EXE",          // the unquoted-path trap of a command line
-      "C:\\Tools\\marker \"x\"",             // quotes cannot stand in a name
-      "C:\\Tools\\marker.TXT",               // only ".EXE" is dropped
+      "C:\\Program Files\\app.EXE",  // the unquoted-path trap of a command line
+      "C:\\Tools\\marker \"x\"",     // quotes cannot stand in a name
+      "C:\\Tools\\marker.TXT",       // only ".EXE" is dropped
       "C:\\Tools\\none.EXE",
-      "C:\\Tools",                           // a folder
+      "C:\\Tools",  // a folder
       "",
   };
   for (const std::string& path : refused) {

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <mutex>
-#include <unordered_map>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/drives.h"
 #include "platform/folder_names.h"
@@ -63,8 +63,8 @@ WinPath FindProgramDirectory() {
   if (!configured.empty()) {
     if (HasDrive(configured)) {
       if (auto parsed = ParseWindowsPath(configured, fallback)) return *parsed;
-    } else if (auto parsed = ParseWindowsPath(WindowsFormOfHostPath(AbsoluteHostPath(configured)),
-                                              fallback)) {
+    } else if (auto parsed =
+                   ParseWindowsPath(WindowsFormOfHostPath(AbsoluteHostPath(configured)), fallback)) {
       return *parsed;
     }
   }
@@ -83,9 +83,7 @@ const WinPath& ProgramDirectory() {
 
 std::string ProgramDirectoryText() { return ProgramDirectory().Text(); }
 
-std::string ExecutableName() {
-  return std::filesystem::path(host().ExecutablePath()).stem().string();
-}
+std::string ExecutableName() { return std::filesystem::path(host().ExecutablePath()).stem().string(); }
 
 std::string EnvironmentPath(const std::string& name) {
   std::string value = host().Var(name).value_or("");
@@ -119,7 +117,8 @@ std::optional<std::string> HostPath(std::string_view winPath, struct stat& found
       continue;
     }
     struct stat folder {};
-    auto stored = ::stat(current.c_str(), &folder) == 0 ? detail::FindInFolder(current, folder, parts[i]) : std::nullopt;
+    auto stored = ::stat(current.c_str(), &folder) == 0 ? detail::FindInFolder(current, folder, parts[i])
+                                                        : std::nullopt;
     if (!stored) {
       // Not there: the rest keeps the case it was given, as a new file does.
       for (size_t j = i; j < parts.size(); ++j) current = Join(current, parts[j]);

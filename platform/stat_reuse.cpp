@@ -27,8 +27,8 @@ std::optional<FileInfo> StatReuse::Stat(std::string_view winPath) {
   // Both taken before the stat, so that a change during it ends the reuse.
   const double now = host().ElapsedSeconds();
   const uint64_t changes = ownChanges.load(std::memory_order_acquire);
-  auto recent = std::find_if(recent_.begin(), recent_.end(),
-                             [&](const Recent& r) { return r.winPath == winPath; });
+  auto recent =
+      std::find_if(recent_.begin(), recent_.end(), [&](const Recent& r) { return r.winPath == winPath; });
   if (recent != recent_.end() && recent->ownChanges == changes && now - recent->takenAt < maxAgeSeconds_) {
     return recent->info;
   }

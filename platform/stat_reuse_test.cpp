@@ -85,16 +85,20 @@ TEST_F(StatReuseTest, ThisProcesssChangesEndTheReuse) {
   const Case cases[] = {
       {"write", [](const TempTree&, File& bank) { return bank.Write("bc"); }, 2},
       {"write in place", [](const TempTree&, File& bank) { return bank.WriteAt(1, "bcd"); }, 4},
-      {"write on another thread", [](const TempTree&, File& bank) {
+      {"write on another thread",
+       [](const TempTree&, File& bank) {
          bool written = false;
          std::thread([&] { written = bank.Write("bc"); }).join();
          return written;
-       }, 2},
+       },
+       2},
       {"truncate", [](const TempTree&, File&) { return File::Open(kBank, OpenMode::kTruncate).ok(); }, 0},
-      {"rename onto", [](const TempTree& t, File&) {
+      {"rename onto",
+       [](const TempTree& t, File&) {
          t.Write("C:\\Prog\\other", "12345");
          return RenameHost(t.Host("C:\\Prog\\other"), t.Host(kBank));
-       }, 5},
+       },
+       5},
       {"remove", [](const TempTree& t, File&) { return RemoveHost(t.Host(kBank)); }, std::nullopt},
   };
   for (const Case& c : cases) {

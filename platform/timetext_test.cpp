@@ -41,14 +41,13 @@ TEST(TimeText, FractionAsASinglePrecisionCountShowsIt) {
     r.hour = c.hour;
     r.minute = c.minute;
     r.second = c.second;
-    EXPECT_EQ(FractionText(r), c.expected) << c.hour << ":" << c.minute << ":" << c.second << " +"
-                                           << c.nanos << "ns";
+    EXPECT_EQ(FractionText(r), c.expected)
+        << c.hour << ":" << c.minute << ":" << c.second << " +" << c.nanos << "ns";
   }
 }
 
 TEST(TimeText, LogLineLayout) {
-  EXPECT_EQ(LogLine(August15(250'000'000), "Database x"),
-            "08-15-2004 17:03:15.25| Database x\r\n");
+  EXPECT_EQ(LogLine(August15(250'000'000), "Database x"), "08-15-2004 17:03:15.25| Database x\r\n");
   EXPECT_EQ(LogLine(August15(), ""), "08-15-2004 17:03:15| \r\n");
 }
 

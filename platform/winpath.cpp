@@ -13,7 +13,13 @@ bool IsForbiddenInName(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   if (u < 32) return true;
   switch (c) {
-    case '<': case '>': case ':': case '"': case '|': case '?': case '*':
+    case '<':
+    case '>':
+    case ':':
+    case '"':
+    case '|':
+    case '?':
+    case '*':
       return true;
     default:
       return false;
@@ -57,9 +63,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool HasDrive(std::string_view text) {
-  return text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == ':';
-}
+bool HasDrive(std::string_view text) { return text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == ':'; }
 
 std::string WinPath::Text() const {
   std::string text{drive, ':'};

@@ -40,9 +40,18 @@ TEST(ParseWindowsPath, NormalisesAsTheOriginalPlatform) {
 }
 
 TEST(ParseWindowsPath, RefusesWhatNoWindowsPathCanBe) {
-  const char* refused[] = {"", "\\\\server\\share\\x", "//server/share", "C:\\a:b",
-                           "C:\\a*b", "C:\\a?b", "C:\\a|b", "C:\\a\"b", "C:\\a<b>",
-                           "C:\\a\x01" "b", "1:\\x"};
+  const char* refused[] = {"",
+                           "\\\\server\\share\\x",
+                           "//server/share",
+                           "C:\\a:b",
+                           "C:\\a*b",
+                           "C:\\a?b",
+                           "C:\\a|b",
+                           "C:\\a\"b",
+                           "C:\\a<b>",
+                           "C:\\a\x01"
+                           "b",
+                           "1:\\x"};
   for (const char* input : refused) {
     EXPECT_FALSE(ParseWindowsPath(input, kCurrent).has_value()) << "input: " << input;
   }

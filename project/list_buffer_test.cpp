@@ -28,7 +28,8 @@ class ListBufferTest : public OrgTest {
   static std::map<int, std::string> Loaded() {
     std::map<int, std::string> elements;
     for (int i = 0; i <= Org::kListBufferLast; ++i) {
-      if (!Org::listBuffer()[static_cast<size_t>(i)].empty()) elements[i] = Org::listBuffer()[static_cast<size_t>(i)];
+      if (!Org::listBuffer()[static_cast<size_t>(i)].empty())
+        elements[i] = Org::listBuffer()[static_cast<size_t>(i)];
     }
     return elements;
   }
@@ -72,11 +73,13 @@ TEST_F(ListBufferTest, LoadOverlaysTheBufferWithoutEmptyingIt) {
 
 TEST_F(ListBufferTest, StoreWritesElementsZeroToHighestAndRemovesTheNextEntry) {
   WriteList("URL list", "File1=a\r\nFile2=b\r\nNumber of entries=3\r\nFile7=g\r\n");
-  WriteList("Local copies",
-            "File0=zero\r\nFile1=old\r\nNumber of entries=9\r\nFile3=c\r\nFile7=old\r\nFile8=h\r\nFile9=i\r\n");
+  WriteList(
+      "Local copies",
+      "File0=zero\r\nFile1=old\r\nNumber of entries=9\r\nFile3=c\r\nFile7=old\r\nFile8=h\r\nFile9=i\r\n");
   Org::LoadProjectList("Tarnwick", "URL list");
   Org::StoreProjectList("Tarnwick", "Local copies");
-  EXPECT_EQ(ReadList("Local copies"), kMarkers + "File1=a  \r\nNumber of entries=9\r\nFile7=g  \r\nFile9=i\r\nFile2=b\r\n");
+  EXPECT_EQ(ReadList("Local copies"),
+            kMarkers + "File1=a  \r\nNumber of entries=9\r\nFile7=g  \r\nFile9=i\r\nFile2=b\r\n");
   EXPECT_EQ(ReadList("URL list"), kMarkers + "File1=a\r\nFile2=b\r\nNumber of entries=3\r\nFile7=g\r\n");
 }
 
@@ -92,7 +95,8 @@ TEST_F(ListBufferTest, StorePassesOverNumbersAboveTheBuffer) {
   // Every element up to the buffer's last is filled, so the store rewrites nothing but
   // the edited one.
   std::string lines;
-  for (int i = 0; i <= Org::kListBufferLast; ++i) lines += "File" + std::to_string(i) + "=v" + std::to_string(i) + "\r\n";
+  for (int i = 0; i <= Org::kListBufferLast; ++i)
+    lines += "File" + std::to_string(i) + "=v" + std::to_string(i) + "\r\n";
   WriteList("URL list", lines + "File1005=z\r\n");
   Org::LoadProjectList("Tarnwick", "URL list");
   ASSERT_EQ(Org::listHighest(), 1005);

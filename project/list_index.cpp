@@ -41,7 +41,8 @@ bool ListIndex::HoldsBySuffix(std::string_view content, int32_t lineCount, std::
   EntrySuffix suffix(path);
   auto [first, last] = bySuffix_.equal_range(platform::AsciiUpper(LastLetters(path, kSuffix)));
   for (auto it = first; it != last; ++it) {
-    if (it->second.number <= lineCount && suffix.EndsEntry(Data::detail::LineAt(content, it->second.offset))) {
+    if (it->second.number <= lineCount &&
+        suffix.EndsEntry(Data::detail::LineAt(content, it->second.offset))) {
       return true;
     }
   }

@@ -31,7 +31,7 @@ class ListIndex {
   bool HoldsBySuffix(std::string_view content, int32_t lineCount, std::string_view path) const;
 
   uint64_t generation_ = 0;
-  size_t indexedTo_ = 0;       // end of the last whole line indexed
+  size_t indexedTo_ = 0;  // end of the last whole line indexed
   int32_t linesIndexed_ = 0;
   std::unordered_multimap<std::string, Line> bySuffix_;
 };

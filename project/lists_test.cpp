@@ -52,7 +52,8 @@ TEST_F(ProjectListTest, AddingAnEntryTwiceGivesTwoEntries) {
   StartAccess();
   Org::AddToProjectList("Tarnwick", "Local copies", "page.html");
   Org::AddToProjectList("Tarnwick", "Local copies", "page.html");
-  EXPECT_EQ(ListFile(), kMarkers + "File1=zel://M42/C:\\Prog\\page.html\r\nFile2=zel://M42/C:\\Prog\\page.html\r\n");
+  EXPECT_EQ(ListFile(),
+            kMarkers + "File1=zel://M42/C:\\Prog\\page.html\r\nFile2=zel://M42/C:\\Prog\\page.html\r\n");
 }
 
 TEST_F(ProjectListTest, IsInProjectListAsksWhetherAnEntryEndsWithThePath) {
@@ -69,13 +70,13 @@ TEST_F(ProjectListTest, IsInProjectListAsksWhetherAnEntryEndsWithThePath) {
     bool expected;
   };
   const std::vector<Case> cases = {
-      {entries, "C:\\pages\\a.html", true},    // letter case ignored
-      {entries, "a.html", true},               // any end of the entry
-      {entries, "http://example.test/b.html", true},  // blanks around key and value
-      {entries, "C:\\pages\\c.html", false},   // "Number of entries" is no entry
-      {entries, "C:\\pages\\d.html", false},   // the key must begin with "file"
-      {entries, "C:\\pages\\e.html", false},   // a line without "=" is no entry
-      {entries, "C:\\pages\\a.htm", false},    // the end, not a part
+      {entries, "C:\\pages\\a.html", true},               // letter case ignored
+      {entries, "a.html", true},                          // any end of the entry
+      {entries, "http://example.test/b.html", true},      // blanks around key and value
+      {entries, "C:\\pages\\c.html", false},              // "Number of entries" is no entry
+      {entries, "C:\\pages\\d.html", false},              // the key must begin with "file"
+      {entries, "C:\\pages\\e.html", false},              // a line without "=" is no entry
+      {entries, "C:\\pages\\a.htm", false},               // the end, not a part
       {entries, "x zel://M42/C:\\PAGES\\A.HTML", false},  // longer than every entry
       {entries, "", true},
       {"Number of entries=3\r\n", "", false},
@@ -98,10 +99,12 @@ TEST_F(ProjectListTest, IsInProjectListFollowsTheListAsItGrows) {
     SCOPED_TRACE(i);
     Org::AddToProjectList("Tarnwick", "Local copies", "Web" + std::to_string(i) + ".html");
     for (int asked : {1, i / 2 + 1, i}) {
-      EXPECT_TRUE(Org::IsInProjectList("Tarnwick", "Local copies", "C:\\Prog\\Web" + std::to_string(asked) + ".html"));
+      EXPECT_TRUE(Org::IsInProjectList("Tarnwick", "Local copies",
+                                       "C:\\Prog\\Web" + std::to_string(asked) + ".html"));
     }
     EXPECT_TRUE(Org::IsInProjectList("Tarnwick", "Local copies", "web" + std::to_string(i) + ".html"));
-    EXPECT_FALSE(Org::IsInProjectList("Tarnwick", "Local copies", "C:\\Prog\\Web" + std::to_string(i + 1) + ".html"));
+    EXPECT_FALSE(
+        Org::IsInProjectList("Tarnwick", "Local copies", "C:\\Prog\\Web" + std::to_string(i + 1) + ".html"));
   }
   // A list another program rewrote is read anew.
   WriteList("File1=zel://M42/C:\\Prog\\Other.html\r\n");
@@ -136,7 +139,8 @@ TEST_F(ProjectListTest, RemoveFromProjectListTakesOutAnEntryItHolds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     WriteList("");
-    for (const char* entry : {"a.html", "b.html", "c.html"}) Org::AddToProjectList("Tarnwick", "Local copies", entry);
+    for (const char* entry : {"a.html", "b.html", "c.html"})
+      Org::AddToProjectList("Tarnwick", "Local copies", entry);
     Org::RemoveFromProjectList("Tarnwick", "Local copies", c.entry);
     EXPECT_EQ(ListFile(), kMarkers + c.after);
   }

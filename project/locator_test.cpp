@@ -45,7 +45,8 @@ TEST_F(LocatorTest, BaseDirectoryEndsInExactlyOneBackslash) {
     std::string programDir;
     std::string expected;
   };
-  for (const Case& c : {Case{"C:\\Prog", "C:\\Prog\\"}, Case{"C:\\", "C:\\"}, Case{"C:\\a b\\c", "C:\\a b\\c\\"}}) {
+  for (const Case& c :
+       {Case{"C:\\Prog", "C:\\Prog\\"}, Case{"C:\\", "C:\\"}, Case{"C:\\a b\\c", "C:\\a b\\c\\"}}) {
     SCOPED_TRACE(c.programDir);
     std::filesystem::create_directories(tree.Host(c.programDir));
     tree.host().vars["ZEL_PROGRAM_DIR"] = c.programDir;

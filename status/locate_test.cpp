@@ -1,7 +1,6 @@
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -98,10 +97,9 @@ TEST_F(LocateTest, ARunWithoutRepairLogsTheseLinesInOrder) {
   STATUS::LocateStatusDatabank();
   const std::string stamp = "08-15-2004 17:03:15| ";
   EXPECT_EQ(tree.Read("C:\\Prog\\STATUS.log"),
-            stamp + "Located STATUS databank in [C:\\Temp\\STATUS]\r\n" +
-                stamp + "Determined if [Kembrit] is installed as [True]\r\n" +
-                stamp + "Databank size [" + std::to_string(status.size()) + "]\r\n" +
-                stamp + "\r\n");
+            stamp + "Located STATUS databank in [C:\\Temp\\STATUS]\r\n" + stamp +
+                "Determined if [Kembrit] is installed as [True]\r\n" + stamp + "Databank size [" +
+                std::to_string(status.size()) + "]\r\n" + stamp + "\r\n");
   EXPECT_TRUE(warnings.empty());
 }
 
@@ -136,8 +134,8 @@ TEST_F(LocateTest, OnlyAnInstalledRepairProgramAndAnOversizedDatabankBringTheWar
     EXPECT_EQ(LogCount("Databank size [" + std::to_string(c.size) + "]"), c.sizeLogged ? 1u : 0u);
     // Whether installed is asked in every case.
     bool installed = c.lines == kInstalled;
-    EXPECT_EQ(StatusLog().at(1),
-              std::string("Determined if [Kembrit] is installed as [") + (installed ? "True" : "False") + "]");
+    EXPECT_EQ(StatusLog().at(1), std::string("Determined if [Kembrit] is installed as [") +
+                                     (installed ? "True" : "False") + "]");
   }
 }
 

@@ -1,5 +1,7 @@
 // The two machine-wide values of the STATUS databank that belong to no application:
 // the local ID and the pulse.
+#include "status/machine_values.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <limits>
 
 #include "databank/data.h"
-#include "status/machine_values.h"
 #include "status/state.h"
 #include "status/status.h"
 

@@ -52,9 +52,8 @@ void RegisterApplication(std::string app) {
     platform::host().SleepMilliseconds(detail::kRegisterPauseMilliseconds);
   }
   detail::ReportGivingUp("Gave up registering [" + app + "] after " +
-                         std::to_string(detail::kRegisterAttempts) +
-                         " attempts: the STATUS databank [" + detail::state().statusPath +
-                         "] cannot be written. Going on unregistered.");
+                         std::to_string(detail::kRegisterAttempts) + " attempts: the STATUS databank [" +
+                         detail::state().statusPath + "] cannot be written. Going on unregistered.");
 }
 
 void RegisterInfo(std::string app, std::string info, std::string value) {
@@ -68,8 +67,7 @@ void UnregisterApplication(std::string app) {
 }
 
 std::string RetrieveInfo(std::string app, std::string info) {
-  return ReadLogged(app + " " + info,
-                    "Retrieved additional information (" + info + ") for [" + app + "]: [");
+  return ReadLogged(app + " " + info, "Retrieved additional information (" + info + ") for [" + app + "]: [");
 }
 
 std::string LastRunTime(std::string app) {

@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -69,8 +68,10 @@ TEST_F(RegistrationTest, ReadersAnswerTheEntryAndLogIt) {
     std::string line;
   };
   const Case cases[] = {
-      {STATUS::LastRunDate, "Tarnwick", "08-15-2004", "Application [Tarnwick]'s run date determined to be [08-15-2004]"},
-      {STATUS::LastRunTime, "Tarnwick", "17:03:15", "Application [Tarnwick]'s run time determined to be [17:03:15]"},
+      {STATUS::LastRunDate, "Tarnwick", "08-15-2004",
+       "Application [Tarnwick]'s run date determined to be [08-15-2004]"},
+      {STATUS::LastRunTime, "Tarnwick", "17:03:15",
+       "Application [Tarnwick]'s run time determined to be [17:03:15]"},
       {STATUS::LastRunPath, "Tarnwick", "C:\\Prog\\scan.EXE",
        "Application [Tarnwick]'s run path determined to be [C:\\Prog\\scan.EXE]"},
       {STATUS::LastRunPath, "Never", "", "Application [Never]'s run path determined to be []"},

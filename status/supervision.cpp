@@ -104,8 +104,6 @@ void RunApplication(std::string app, int32_t windowMode) {
             std::to_string(windowMode) + "]");
 }
 
-void EnsureRunning(std::string app, int32_t windowMode) {
-  detail::EnsureRunningWithinBound(app, windowMode);
-}
+void EnsureRunning(std::string app, int32_t windowMode) { detail::EnsureRunningWithinBound(app, windowMode); }
 
 }  // namespace STATUS

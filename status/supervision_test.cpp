@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -53,11 +52,9 @@ TEST_F(SupervisionTest, RunningMeansYesInAnyCase) {
     bool running;
   };
   const Case cases[] = {
-      {"App running=Yes\r\n", true},   {"App running=  yes  \r\n", true},
-      {"App running=YES\r\n", true},   {"App running=No\r\n", false},
-      {"App running=Y\r\n", false},    {"App running=True\r\n", false},
-      {"App running=1\r\n", false},    {"App running=Yess\r\n", false},
-      {"Other running=Yes\r\n", false},
+      {"App running=Yes\r\n", true}, {"App running=  yes  \r\n", true}, {"App running=YES\r\n", true},
+      {"App running=No\r\n", false}, {"App running=Y\r\n", false},      {"App running=True\r\n", false},
+      {"App running=1\r\n", false},  {"App running=Yess\r\n", false},   {"Other running=Yes\r\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);

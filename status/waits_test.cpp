@@ -17,9 +17,8 @@ TEST(WaitSettingsTest, PlainDecimalSecondsOrTheDefault) {
     double interval;
   };
   const Case cases[] = {
-      {nullptr, 30, 1},  {"5", 5, 5},       {"0.25", 0.25, 0.25}, {"0", 0, 1},
-      {"-1", 30, 1},     {"abc", 30, 1},    {"5s", 30, 1},        {"", 30, 1},
-      {"1e3", 30, 1},    {" 5", 30, 1},     {"inf", 30, 1},       {"nan", 30, 1},
+      {nullptr, 30, 1}, {"5", 5, 5}, {"0.25", 0.25, 0.25}, {"0", 0, 1},   {"-1", 30, 1},  {"abc", 30, 1},
+      {"5s", 30, 1},    {"", 30, 1}, {"1e3", 30, 1},       {" 5", 30, 1}, {"inf", 30, 1}, {"nan", 30, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");

@@ -4,11 +4,10 @@
 // terminal shows as text, and leaves every file of the drive as it was, byte for byte.
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,7 +29,8 @@ namespace fs = std::filesystem;
 // Root reads files of mode 000 all the same; the programs then run as this user.
 constexpr uid_t kNobody = 65534;
 
-const char kList[] = "INTERNAL FLAG = EXISTS!\r\nFile1=http://h/a\r\nFile2=http://h/b\r\nNumber of entries=2\r\n";
+const char kList[] =
+    "INTERNAL FLAG = EXISTS!\r\nFile1=http://h/a\r\nFile2=http://h/b\r\nNumber of entries=2\r\n";
 
 std::string BinaryBytes() {
   std::string bytes;
@@ -56,8 +56,8 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::string facts = "folder";
     struct stat info {};
     if (!entry.is_directory() && ::lstat(entry.path().c_str(), &info) == 0) {
-      facts = "mode " + std::to_string(info.st_mode) + ", mtime " + std::to_string(info.st_mtim.tv_sec) + "." +
-              std::to_string(info.st_mtim.tv_nsec) + ", content " +
+      facts = "mode " + std::to_string(info.st_mode) + ", mtime " + std::to_string(info.st_mtim.tv_sec) +
+              "." + std::to_string(info.st_mtim.tv_nsec) + ", content " +
               std::to_string(std::hash<std::string>{}(ReadHost(entry.path())));
     }
     entries[fs::relative(entry.path(), folder).string()] = facts;
@@ -94,7 +94,8 @@ class BadInputTest : public ::testing::Test {
   // An argument "@" + Windows path stands for that file's host path.
   ProgramRun Start(const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {program};
-    for (const std::string& arg : args) argv.push_back(arg.starts_with("@") ? tree_.Host(arg.substr(1)) : arg);
+    for (const std::string& arg : args)
+      argv.push_back(arg.starts_with("@") ? tree_.Host(arg.substr(1)) : arg);
     const std::string outPath = tree_.root() + "/stdout";
     const std::string errPath = tree_.root() + "/stderr";
     pid_t pid = ::fork();
@@ -124,7 +125,8 @@ class BadInputTest : public ::testing::Test {
   // In the child: drops root when the test has it, then runs the program.
   [[noreturn]] void ExecAs(const std::vector<std::string>& argv, const std::string& outPath,
                            const std::string& errPath) {
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       ::_exit(127);
     }
     int in = ::open("/dev/null", O_RDONLY);
@@ -169,39 +171,84 @@ std::vector<BadInput> Cases(const std::string& zeldb, const std::string& tarnwic
       {"no operation", zeldb, {}, 2, "zeldb: no operation given", ""},
       {"unknown operation", zeldb, {"Qeury", "db", "File1"}, 2, "zeldb: unknown operation \"Qeury\"", ""},
       {"missing argument", zeldb, {"Set", "db", "File1"}, 2, "Set takes 3 arguments, 2 given", ""},
-      {"argument that is no number", zeldb, {"RemoveSerialByIndex", "db", "File", "two"}, 2,
-       "NUMBER must be a decimal number", ""},
+      {"argument that is no number",
+       zeldb,
+       {"RemoveSerialByIndex", "db", "File", "two"},
+       2,
+       "NUMBER must be a decimal number",
+       ""},
       {"unknown option", zeldb, {"--bogus"}, 2, "zeldb: unknown option --bogus", ""},
       {"missing script", zeldb, {"-f", "@C:\\Prog\\none"}, 2, "zeldb: cannot read", ""},
       {"unreadable script", zeldb, {"-f", "@C:\\Prog\\locked script"}, 2, "zeldb: cannot read", ""},
-      {"binary script", zeldb, {"-f", "@C:\\Prog\\binary"}, 2,
-       "line 1: unknown operation \"\\x00\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08", ""},
-      {"value with a line break", zeldb, {"Set", "db", "File1", "http://h/c\r\nInjected=1"}, 2,
-       "Set: VALUE must not hold a line break", ""},
-      {"list entry with a line break", zeldb, {"AppendSerial", "db", "File", "http://h/c\nd"}, 2,
-       "AppendSerial: VALUE must not hold a line break", ""},
-      {"key with a line break", zeldb, {"RemoveEntry", "db", "File1\nFile2"}, 2,
-       "RemoveEntry: KEY must not hold a line break", ""},
+      {"binary script",
+       zeldb,
+       {"-f", "@C:\\Prog\\binary"},
+       2,
+       "line 1: unknown operation \"\\x00\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08",
+       ""},
+      {"value with a line break",
+       zeldb,
+       {"Set", "db", "File1", "http://h/c\r\nInjected=1"},
+       2,
+       "Set: VALUE must not hold a line break",
+       ""},
+      {"list entry with a line break",
+       zeldb,
+       {"AppendSerial", "db", "File", "http://h/c\nd"},
+       2,
+       "AppendSerial: VALUE must not hold a line break",
+       ""},
+      {"key with a line break",
+       zeldb,
+       {"RemoveEntry", "db", "File1\nFile2"},
+       2,
+       "RemoveEntry: KEY must not hold a line break",
+       ""},
       // Operations never fail: a databank that cannot be read reads as empty.
       {"query of an unreadable databank", zeldb, {"Query", "locked", "File1"}, 0, nullptr, "\n"},
       {"write to an unreadable databank", zeldb, {"Set", "locked", "File1", "x"}, 0, nullptr, ""},
       {"removal from an unreadable databank", zeldb, {"RemoveEntry", "locked", "File1"}, 0, nullptr, ""},
-      {"append to an unreadable list", zeldb, {"AppendSerial", "locked", "File", "http://h/c"}, 0, nullptr, ""},
+      {"append to an unreadable list",
+       zeldb,
+       {"AppendSerial", "locked", "File", "http://h/c"},
+       0,
+       nullptr,
+       ""},
       {"removal of an unreadable list", zeldb, {"RemoveAllSerials", "locked", "File"}, 0, nullptr, ""},
       {"query of a binary databank", zeldb, {"Query", "binary", "File1"}, 0, nullptr, "\n"},
-      {"next number of a list in a binary databank", zeldb, {"NextSerial", "binary", "File"}, 0, nullptr, "1\n"},
+      {"next number of a list in a binary databank",
+       zeldb,
+       {"NextSerial", "binary", "File"},
+       0,
+       nullptr,
+       "1\n"},
       {"unknown command", tarnwick, {"sacn"}, 2, "tarnwick: unknown command: sacn", ""},
       {"add without an address", tarnwick, {"add"}, 2, "tarnwick: add wants at least one address", ""},
       {"scan with no jobs", tarnwick, {"scan", "--jobs", "0"}, 2, "--jobs wants a number", ""},
-      {"address with an escape sequence", tarnwick, {"add", "http://h/\x1b[2J"}, 2,
-       "tarnwick: address 1 holds the control character 0x1B", ""},
-      {"address with a tab after a good one", tarnwick, {"add", "http://h/c", "http://h/\td"}, 2,
-       "tarnwick: address 2 holds the control character 0x09", ""},
-      {"add to an address list that cannot be read", tarnwick, {"add", "http://h/c,http://h/d"}, 1,
+      {"address with an escape sequence",
+       tarnwick,
+       {"add", "http://h/\x1b[2J"},
+       2,
+       "tarnwick: address 1 holds the control character 0x1B",
+       ""},
+      {"address with a tab after a good one",
+       tarnwick,
+       {"add", "http://h/c", "http://h/\td"},
+       2,
+       "tarnwick: address 2 holds the control character 0x09",
+       ""},
+      {"add to an address list that cannot be read",
+       tarnwick,
+       {"add", "http://h/c,http://h/d"},
+       1,
        "tarnwick: the address list took 0 of 2 addresses; it cannot be read or written",
        "0 entries in the address list\n"},
-      {"address with a delete character", tarnwick, {"add", "http://h/\x7f"}, 2,
-       "tarnwick: address 1 holds the control character 0x7F", ""},
+      {"address with a delete character",
+       tarnwick,
+       {"add", "http://h/\x7f"},
+       2,
+       "tarnwick: address 1 holds the control character 0x7F",
+       ""},
   };
 }
 

@@ -55,7 +55,8 @@ class PlanWriter {
   std::string Key() { return "proc" + std::to_string(process_) + " key" + std::to_string(random_() % kKeys); }
   // No list name is contained in another key: removing all of one list drops nothing else.
   std::string List() {
-    return std::string("Lst") + static_cast<char>('a' + process_) + static_cast<char>('a' + random_() % kLists) + ".";
+    return std::string("Lst") + static_cast<char>('a' + process_) +
+           static_cast<char>('a' + random_() % kLists) + ".";
   }
   std::string Value(int step) {
     std::string value = "p" + std::to_string(process_) + "s" + std::to_string(step) + "-";
@@ -220,7 +221,8 @@ TEST(ConcurrentPrograms, MixedWritersOfOneDatabankLoseNoAcknowledgedWrite) {
     std::vector<std::string> scripts;
     Entries expected;
     for (int process = 0; process < kProcesses; ++process) {
-      Plan plan = PlanWriter(process, static_cast<unsigned>(round * kProcesses + process + 1)).Write(kOperations);
+      Plan plan =
+          PlanWriter(process, static_cast<unsigned>(round * kProcesses + process + 1)).Write(kOperations);
       scripts.push_back(plan.script);
       expected.insert(plan.expected.begin(), plan.expected.end());
     }

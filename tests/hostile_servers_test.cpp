@@ -1,10 +1,9 @@
 // `tarnwick scan` against servers on 127.0.0.1 that try to hold it or fill its memory:
 // each hostile page must end as a failed fetch within its bound, with the scan's memory
 // flat, and the good page listed after it must still be stored.
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -68,7 +67,8 @@ class HostileServersTest : public ::testing::Test {
         res.set_redirect("/chain/" + std::to_string(left - 1));
       }
     });
-    http_.server().Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    http_.server().Get("/loop",
+                       [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
     http_.Run();
   }
 
@@ -91,8 +91,8 @@ class HostileServersTest : public ::testing::Test {
     for (int entry = 1; entry <= 2; ++entry) {
       std::filesystem::remove(tree_.Host("C:\\Prog\\Web" + std::to_string(entry) + ".html"));
     }
-    tree_.Write("C:\\Prog\\URL list", "INTERNAL FLAG = EXISTS!\r\nTDS = 12:00:00 01-01-2026\r\nFile1=" + first +
-                                          "\r\nFile2=" + second + "\r\nNumber of entries=2\r\n");
+    tree_.Write("C:\\Prog\\URL list", "INTERNAL FLAG = EXISTS!\r\nTDS = 12:00:00 01-01-2026\r\nFile1=" +
+                                          first + "\r\nFile2=" + second + "\r\nNumber of entries=2\r\n");
     return Run({"scan"});
   }
 
@@ -156,7 +156,8 @@ TEST_F(HostileServersTest, AHostilePageFailsWithinItsBoundAndTheScanGoesOn) {
   std::atomic<int64_t> streamed{0};
   const HostileCase cases[] = {
       {"endless chunked body", EndlessChunks(), "/", "body too large"},
-      {"several GB, length not declared", StreamingBody(kSeveralGigabytes, false, &streamed), "/", "body too large"},
+      {"several GB, length not declared", StreamingBody(kSeveralGigabytes, false, &streamed), "/",
+       "body too large"},
       {"several GB, length declared", StreamingBody(kSeveralGigabytes, true), "/", "body too large"},
       {"body dripping just fast enough for the stall bound", DrippingBody(100, 50), "/", "timed out"},
       {"headers that never end", EndlessHeaders(50), "/", "timed out"},
@@ -173,8 +174,9 @@ TEST_F(HostileServersTest, AHostilePageFailsWithinItsBoundAndTheScanGoesOn) {
     ScanRun run = Scan({hostile, Good()});
     EXPECT_EQ(run.status, 1) << run.err;
     const std::vector<std::string> progress = Lines(run.err);
-    for (const std::string& line : {"[1/2] " + hostile + ": failed (" + c.reason + ")", "[2/2] " + Good() + ": stored",
-                                    std::string("2 of 2 entries: 1 stored, 0 skipped, 1 failed")}) {
+    for (const std::string& line :
+         {"[1/2] " + hostile + ": failed (" + c.reason + ")", "[2/2] " + Good() + ": stored",
+          std::string("2 of 2 entries: 1 stored, 0 skipped, 1 failed")}) {
       EXPECT_NE(std::find(progress.begin(), progress.end(), line), progress.end()) << line << "\n" << run.err;
     }
     EXPECT_TRUE(PageExists(1));

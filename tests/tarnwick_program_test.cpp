@@ -1,10 +1,9 @@
 // The tarnwick program from the outside: `tarnwick add` and `tarnwick scan` run as
 // processes of their own against HTTP servers on 127.0.0.1, with a drive C: of their
 // own; the test reads the files they leave.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -71,13 +70,14 @@ class TarnwickProgramTest : public ::testing::Test {
       Count(req.path);
       res.set_content(PageBody(std::stoi(req.matches[1])), "text/html");
     });
-    server_.server().Get(R"(/delay/(\d+)/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
-      Count(req.path);
-      Enter();
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.matches[1])));
-      Leave();
-      res.set_content(PageBody(std::stoi(req.matches[2])), "text/html");
-    });
+    server_.server().Get(R"(/delay/(\d+)/(\d+))",
+                         [this](const httplib::Request& req, httplib::Response& res) {
+                           Count(req.path);
+                           Enter();
+                           std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.matches[1])));
+                           Leave();
+                           res.set_content(PageBody(std::stoi(req.matches[2])), "text/html");
+                         });
     server_.server().Get("/binary", [this](const httplib::Request& req, httplib::Response& res) {
       Count(req.path);
       res.set_content(BinaryPage(), "application/octet-stream");
@@ -98,7 +98,9 @@ class TarnwickProgramTest : public ::testing::Test {
     server_.Run();
   }
 
-  static std::string PageBody(int n) { return "<html><body>page " + std::to_string(n) + "</body></html>\r\n"; }
+  static std::string PageBody(int n) {
+    return "<html><body>page " + std::to_string(n) + "</body></html>\r\n";
+  }
 
   std::string Url(const std::string& path) const { return server_.Url(path); }
 
@@ -114,7 +116,8 @@ class TarnwickProgramTest : public ::testing::Test {
   }
 
   // Runs tarnwick with the drive of this test; SIGTERM after killAfterMillis when set.
-  ProgramRun Tarnwick(const std::vector<std::string>& args, int killAfterMillis = 0, int stallSeconds = kStallSeconds) {
+  ProgramRun Tarnwick(const std::vector<std::string>& args, int killAfterMillis = 0,
+                      int stallSeconds = kStallSeconds) {
     testing_support::ChildSpec spec;
     spec.argv = {TarnwickPath()};
     spec.argv.insert(spec.argv.end(), args.begin(), args.end());
@@ -204,7 +207,8 @@ TEST_P(TarnwickScanTest, AddThenScanStoresEveryPageByteForByte) {
   EXPECT_EQ(Lines(scan.err), progress);
   const std::string list = LocalCopies();
   for (int entry = 1; entry <= 3; ++entry) {
-    std::string record = "File" + std::to_string(entry) + "=zel:///C:\\Prog\\Web" + std::to_string(entry) + ".html\r\n";
+    std::string record =
+        "File" + std::to_string(entry) + "=zel:///C:\\Prog\\Web" + std::to_string(entry) + ".html\r\n";
     EXPECT_NE(list.find(record), std::string::npos) << record;
   }
   EXPECT_NE(StatusFile().find("Tarnwick running=No"), std::string::npos);
@@ -271,7 +275,8 @@ TEST_P(TarnwickScanTest, AFailedFetchLeavesAnEmptyRecordedPageThatTheNextScanFet
       EXPECT_EQ(Page(1), "");  // never the error page, never the older page
       // Recorded at every scan, as a fetched page is: the empty file marks it for the next.
       std::string records;
-      for (int n = 1; n <= scan; ++n) records += "File" + std::to_string(n) + "=zel:///C:\\Prog\\Web1.html\r\n";
+      for (int n = 1; n <= scan; ++n)
+        records += "File" + std::to_string(n) + "=zel:///C:\\Prog\\Web1.html\r\n";
       EXPECT_NE(LocalCopies().find(records), std::string::npos) << LocalCopies();
       EXPECT_LT(run.seconds, 10 * kStallSeconds) << "a fetch outlived its time-out";
     }
@@ -325,7 +330,8 @@ TEST_F(TarnwickProgramTest, EightJobsLeaveTheSameFilesRecordsAndProgressAsOne) {
   ASSERT_EQ(Tarnwick({"scan"}).status, 0);
   // Later pages answer sooner, so with several jobs the transfers end out of order.
   std::vector<std::string> add = {"add"};
-  for (int n = 1; n <= 12; ++n) add.push_back(Url("/delay/" + std::to_string((12 - n) * 20) + "/" + std::to_string(n)));
+  for (int n = 1; n <= 12; ++n)
+    add.push_back(Url("/delay/" + std::to_string((12 - n) * 20) + "/" + std::to_string(n)));
   add.insert(add.begin() + 4, Url("/status/404"));
   add.insert(add.begin() + 8, Url("/binary"));
   ASSERT_EQ(Tarnwick(add).status, 0);
@@ -360,11 +366,13 @@ TEST_F(TarnwickProgramTest, EightJobsLeaveTheSameFilesRecordsAndProgressAsOne) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, TarnwickScanTest, ::testing::Values(1, 0),
                          [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == 0 ? std::string("defaultJobs") : "jobs" + std::to_string(info.param);
+                           return info.param == 0 ? std::string("defaultJobs")
+                                                  : "jobs" + std::to_string(info.param);
                          });
 
 TEST_F(TarnwickProgramTest, WrongCommandsGetTheUsageAndStatus2) {
-  const std::vector<std::vector<std::string>> wrong = {{"sacn"}, {"--bogus"}, {"add"}, {"scan", "--jobs", "0"}};
+  const std::vector<std::vector<std::string>> wrong = {
+      {"sacn"}, {"--bogus"}, {"add"}, {"scan", "--jobs", "0"}};
   for (const auto& args : wrong) {
     ProgramRun run = Tarnwick(args);
     EXPECT_EQ(run.status, 2) << args[0];

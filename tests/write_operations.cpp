@@ -65,8 +65,12 @@ class SetOperation : public WriteOperation {
  public:
   SetOperation(std::string name, std::string old, std::string key, std::string value, std::string newContent,
                std::string oldValue)
-      : name_(std::move(name)), old_(std::move(old)), key_(std::move(key)), value_(std::move(value)),
-        new_(std::move(newContent)), oldValue_(std::move(oldValue)) {}
+      : name_(std::move(name)),
+        old_(std::move(old)),
+        key_(std::move(key)),
+        value_(std::move(value)),
+        new_(std::move(newContent)),
+        oldValue_(std::move(oldValue)) {}
 
   std::string Name() const override { return name_; }
   std::string Target() const override { return kDatabank; }
@@ -238,13 +242,12 @@ class ScanPageOperation : public WriteOperation {
 std::vector<std::unique_ptr<WriteOperation>> AllWriteOperations() {
   const std::string old = std::string(kMarker) + "k=100\r\nother=x\r\n";
   std::vector<std::unique_ptr<WriteOperation>> operations;
-  operations.push_back(std::make_unique<SetOperation>(
-      "Set standard method", old, "k", "a longer value",
-      std::string(kMarker) + "other=x\r\nk=a longer value\r\n", "100"));
   operations.push_back(
-      std::make_unique<SetOperation>("Set append", old, "new", "v", old + "new=v\r\n", ""));
-  operations.push_back(std::make_unique<SetOperation>(
-      "Set in place", old, "k", "7", std::string(kMarker) + "k=7  \r\nother=x\r\n", "100"));
+      std::make_unique<SetOperation>("Set standard method", old, "k", "a longer value",
+                                     std::string(kMarker) + "other=x\r\nk=a longer value\r\n", "100"));
+  operations.push_back(std::make_unique<SetOperation>("Set append", old, "new", "v", old + "new=v\r\n", ""));
+  operations.push_back(std::make_unique<SetOperation>("Set in place", old, "k", "7",
+                                                      std::string(kMarker) + "k=7  \r\nother=x\r\n", "100"));
   operations.push_back(std::make_unique<RemoveAllSerialsOperation>());
   operations.push_back(std::make_unique<DeleteTopEntryOperation>());
   operations.push_back(std::make_unique<ScanPageOperation>(true));

@@ -17,8 +17,9 @@ namespace {
 
 // Options of the window system that take a value, and those that take none.
 constexpr std::array<std::string_view, 12> kQtOptionsWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "geometry", "style", "stylesheet"};
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "style",         "stylesheet"};
 constexpr std::array<std::string_view, 5> kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 // The option's name without its leading dashes ("-platform" and "--platform" alike).
@@ -50,7 +51,8 @@ Command WindowCommand(const std::vector<std::string>& args) {
     if (arg.size() < 2 || arg[0] != '-') return UsageError("unknown command: " + arg);
     if (Contains(kQtFlags, name)) continue;
     if (!Contains(kQtOptionsWithValue, name)) return UsageError("unknown option: " + arg);
-    if (arg.find('=') == std::string::npos && ++i == args.size()) return UsageError("missing value for " + arg);
+    if (arg.find('=') == std::string::npos && ++i == args.size())
+      return UsageError("missing value for " + arg);
   }
   return Command{};
 }
@@ -96,7 +98,8 @@ Command AddCommand(const std::vector<std::string>& args) {
   if (args.size() < 2) return UsageError("add wants at least one address");
   for (size_t i = 1; i < args.size(); ++i) {
     std::string code = ControlCharacterIn(args[i]);
-    if (!code.empty()) return UsageError("address " + std::to_string(i) + " holds the control character " + code);
+    if (!code.empty())
+      return UsageError("address " + std::to_string(i) + " holds the control character " + code);
   }
   Command command;
   command.kind = Command::Kind::kAdd;

@@ -9,9 +9,9 @@ namespace Window {
 struct Command {
   enum class Kind { kWindow, kScan, kAdd, kHelp, kVersion, kUsageError };
   Kind kind = Kind::kWindow;
-  int jobs = 0;  // scan: transfers at once; 0 when not given
+  int jobs = 0;                        // scan: transfers at once; 0 when not given
   std::vector<std::string> addresses;  // add
-  std::string error;  // usage error: what was wrong
+  std::string error;                   // usage error: what was wrong
 };
 
 // args without the program name. Options of the window system (-platform NAME and

@@ -25,9 +25,12 @@ std::string Shown(const std::string& address) {
 
 std::string OutcomeText(const EntryReport& report) {
   switch (report.outcome) {
-    case EntryOutcome::kStored: return "stored";
-    case EntryOutcome::kSkipped: return "skipped";
-    case EntryOutcome::kFailed: break;
+    case EntryOutcome::kStored:
+      return "stored";
+    case EntryOutcome::kSkipped:
+      return "skipped";
+    case EntryOutcome::kFailed:
+      break;
   }
   return "failed (" + report.reason + ")";
 }
@@ -37,8 +40,8 @@ std::string OutcomeText(const EntryReport& report) {
 void ProgressLines::EntryDone(const EntryReport& report) {
   if (gathered_.empty()) oldestAt_ = platform::host().ElapsedSeconds();
   gathered_ += "[" + std::to_string(report.number) + "/" + std::to_string(report.count) + "] " +
-               (report.address.empty() ? "(no address)" : Shown(report.address)) + ": " + OutcomeText(report) +
-               "\n";
+               (report.address.empty() ? "(no address)" : Shown(report.address)) + ": " +
+               OutcomeText(report) + "\n";
   if (gathered_.size() >= kMaxGatheredBytes) {
     Flush();
   } else {

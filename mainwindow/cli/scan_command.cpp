@@ -17,9 +17,9 @@ namespace {
 
 // "2 of 3 entries: 1 stored, 1 skipped, 0 failed; interrupted"
 void PrintSummary(const ScanSummary& summary, int count, std::ostream& out) {
-  out << summary.stored + summary.skipped + summary.failed << " of " << count << " entries: " << summary.stored
-      << " stored, " << summary.skipped << " skipped, " << summary.failed << " failed"
-      << (summary.ended ? "; interrupted" : "") << std::endl;
+  out << summary.stored + summary.skipped + summary.failed << " of " << count
+      << " entries: " << summary.stored << " stored, " << summary.skipped << " skipped, " << summary.failed
+      << " failed" << (summary.ended ? "; interrupted" : "") << std::endl;
 }
 
 }  // namespace
@@ -48,7 +48,8 @@ int RunAddCommand(const std::vector<std::string>& addresses, std::ostream& out, 
   Org::RegisterProject(kProject);
   const int32_t before = Data::NextSerial(Org::ProjectDatabankPath(kProject, "URL list"), "File") - 1;
   int64_t wanted = 0;
-  for (const std::string& text : addresses) wanted += static_cast<int64_t>(SplitAddressBox(text + ",").size());
+  for (const std::string& text : addresses)
+    wanted += static_cast<int64_t>(SplitAddressBox(text + ",").size());
   int32_t length = AppendToAddressList(addresses);
   out << length << " entries in the address list" << std::endl;
   if (length >= before + wanted) return 0;

@@ -23,7 +23,9 @@ QRect FromTwips(int left, int top, int width, int height) {
 }
 
 // Texts are bytes of the suite's single-byte code page.
-QString ToQt(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+QString ToQt(const std::string& bytes) {
+  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); }
 
 template <typename Widget>
@@ -38,7 +40,8 @@ Widget* Control(QWidget* parent, const char* name, QRect twips) {
 
 MainWindow::MainWindow(PageFetcher& fetcher, ScanObserver* observer, std::function<void()> endProgram)
     : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
       indexer_(*this, fetcher, observer),
       endProgram_(endProgram ? std::move(endProgram) : [] { QCoreApplication::quit(); }) {
   setObjectName("Window");

@@ -2,8 +2,6 @@
 // logic while real transfers and window events run side by side.
 #include "mainwindow/qt/main_window.h"
 
-#include <csignal>
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -121,7 +120,8 @@ TEST_F(MainWindowTest, AScanClickStoresThePagesWhileWindowEventsKeepRunning) {
   window->show();
   int ticksDuringScan = 0;
   QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] { ticksDuringScan += window->indexer().scanning() ? 1 : 0; });
+  QObject::connect(&timer, &QTimer::timeout,
+                   [&] { ticksDuringScan += window->indexer().scanning() ? 1 : 0; });
   timer.start(10);
 
   QTest::mouseClick(Child<QPushButton>(*window, "cScan"), Qt::LeftButton);

@@ -1,11 +1,12 @@
 // The window of tarnwick, in a module of its own: the program loads it, and with it
 // Qt, only when it opens the window, so `tarnwick scan` and `tarnwick add` start
 // without loading the window system's libraries.
+#include "mainwindow/qt/window_module.h"
+
 #include <QApplication>
 
 #include "mainwindow/qt/close_on_signals.h"
 #include "mainwindow/qt/main_window.h"
-#include "mainwindow/qt/window_module.h"
 #include "mainwindow/transfer_page_fetcher.h"
 
 extern "C" int TarnwickRunWindow(int argc, char** argv) {

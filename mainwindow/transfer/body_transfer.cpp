@@ -12,8 +12,8 @@ constexpr int64_t kMaxHeaderBytes = 64 * 1024;
 
 }  // namespace
 
-BodyTransfer::BodyTransfer(FetchId id, const std::string& url,
-                           const std::string& destinationHostPath, const FetchOptions& options)
+BodyTransfer::BodyTransfer(FetchId id, const std::string& url, const std::string& destinationHostPath,
+                           const FetchOptions& options)
     : id_(id), maxBodyBytes_(options.maxBodyBytes), syncBody_(options.syncBody) {
   if (url.empty()) {
     setupFailure_ = "no address";
@@ -132,8 +132,7 @@ std::string BodyTransfer::DescribeCurlFailure(CURLcode code) const {
   curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &facts.httpStatus);
   curl_easy_getinfo(handle_, CURLINFO_OS_ERRNO, &facts.osErrno);
   char* effectiveUrl = nullptr;
-  if (curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effectiveUrl) == CURLE_OK &&
-      effectiveUrl) {
+  if (curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effectiveUrl) == CURLE_OK && effectiveUrl) {
     facts.effectiveUrl = effectiveUrl;
   }
   curl_off_t connectMicros = 0;

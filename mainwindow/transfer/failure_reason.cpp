@@ -50,23 +50,40 @@ std::string DescribeFailure(const FailureFacts& facts) {
   if (facts.bodyTooLarge) return "body too large";
   if (facts.bodyWriteFailed) return "cannot write body file";
   switch (facts.code) {
-    case CURLE_HTTP_RETURNED_ERROR: return "HTTP " + std::to_string(facts.httpStatus);
-    case CURLE_UNSUPPORTED_PROTOCOL: return UnsupportedProtocol(facts.effectiveUrl);
-    case CURLE_URL_MALFORMAT: return "bad address";
-    case CURLE_COULDNT_RESOLVE_HOST: return "unknown host";
-    case CURLE_COULDNT_RESOLVE_PROXY: return "unknown proxy";
-    case CURLE_COULDNT_CONNECT: return CouldNotConnect(facts.osErrno);
-    case CURLE_OPERATION_TIMEDOUT: return TimedOut(facts.connected);
-    case CURLE_TOO_MANY_REDIRECTS: return "too many redirects";
-    case CURLE_FILESIZE_EXCEEDED: return "body too large";
-    case CURLE_PARTIAL_FILE: return "body cut short";
-    case CURLE_GOT_NOTHING: return "empty reply";
-    case CURLE_WEIRD_SERVER_REPLY: return "not an HTTP reply";
-    case CURLE_RECV_ERROR: return ReceiveFailed(facts.osErrno);
-    case CURLE_SEND_ERROR: return "send failed";
-    case CURLE_PEER_FAILED_VERIFICATION: return "certificate refused";
-    case CURLE_SSL_CONNECT_ERROR: return "TLS failed";
-    default: return curl_easy_strerror(facts.code);
+    case CURLE_HTTP_RETURNED_ERROR:
+      return "HTTP " + std::to_string(facts.httpStatus);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return UnsupportedProtocol(facts.effectiveUrl);
+    case CURLE_URL_MALFORMAT:
+      return "bad address";
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "unknown host";
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "unknown proxy";
+    case CURLE_COULDNT_CONNECT:
+      return CouldNotConnect(facts.osErrno);
+    case CURLE_OPERATION_TIMEDOUT:
+      return TimedOut(facts.connected);
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "too many redirects";
+    case CURLE_FILESIZE_EXCEEDED:
+      return "body too large";
+    case CURLE_PARTIAL_FILE:
+      return "body cut short";
+    case CURLE_GOT_NOTHING:
+      return "empty reply";
+    case CURLE_WEIRD_SERVER_REPLY:
+      return "not an HTTP reply";
+    case CURLE_RECV_ERROR:
+      return ReceiveFailed(facts.osErrno);
+    case CURLE_SEND_ERROR:
+      return "send failed";
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return "certificate refused";
+    case CURLE_SSL_CONNECT_ERROR:
+      return "TLS failed";
+    default:
+      return curl_easy_strerror(facts.code);
   }
 }
 

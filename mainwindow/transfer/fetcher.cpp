@@ -113,8 +113,7 @@ void Fetcher::Perform() {
 
 // Starts queued fetches in list order, passing over those whose server is at its bound.
 void Fetcher::Admit() {
-  for (auto it = queue_.begin();
-       it != queue_.end() && static_cast<int>(running_.size()) < options_.jobs;) {
+  for (auto it = queue_.begin(); it != queue_.end() && static_cast<int>(running_.size()) < options_.jobs;) {
     if (!HasRoomFor(it->host)) {
       ++it;
       continue;

@@ -53,9 +53,8 @@ class FetcherTest : public ::testing::Test {
     server.Get("/page", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(BinaryPage(), "application/octet-stream");
     });
-    server.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("", "text/html");
-    });
+    server.Get("/empty",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/html"); });
     server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("error page", "text/html");
@@ -64,12 +63,8 @@ class FetcherTest : public ::testing::Test {
       res.status = 500;
       res.set_content("error page", "text/html");
     });
-    server.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/page");
-    });
-    server.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/loop");
-    });
+    server.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/page"); });
+    server.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
     server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("file:///etc/passwd");
     });
@@ -144,8 +139,7 @@ class FetcherTest : public ::testing::Test {
 
   // A failed fetch leaves nothing behind; a good one leaves exactly its hidden body
   // file beside the destination, holding the body.
-  void ExpectOutcome(const FetchResult& result, bool ok, const std::string& reason,
-                     const std::string& body) {
+  void ExpectOutcome(const FetchResult& result, bool ok, const std::string& reason, const std::string& body) {
     EXPECT_EQ(result.id, 7u);
     EXPECT_EQ(result.ok, ok);
     EXPECT_EQ(result.reason, reason);
@@ -224,8 +218,7 @@ TEST_F(FetcherTest, AddressesOutsideHttpAreRefused) {
 
 TEST_F(FetcherTest, AClosedPortIsARefusedConnection) {
   int port = transfer_testing::ClosedPort();
-  ExpectOutcome(FetchOne("http://127.0.0.1:" + std::to_string(port) + "/"), false,
-                "connection refused", "");
+  ExpectOutcome(FetchOne("http://127.0.0.1:" + std::to_string(port) + "/"), false, "connection refused", "");
 }
 
 struct MisbehaviourCase {
@@ -270,7 +263,8 @@ TEST_F(FetcherTest, ServersThatMisbehaveEndTheFetchWithinItsBounds) {
          }
        },
        "timed out"},
-      {"drips its body just fast enough for the stall bound", transfer_testing::DrippingBody(100, 50), "timed out"},
+      {"drips its body just fast enough for the stall bound", transfer_testing::DrippingBody(100, 50),
+       "timed out"},
       {"resets mid-body",
        [head](int socket, const std::atomic<bool>& stopping) {
          ReadRequestHead(socket, stopping);

@@ -26,8 +26,7 @@ std::string ReadHostFile(const std::string& hostPath) {
 class InetTest : public ::testing::Test {
  protected:
   InetTest() : folder_(tree_.Host("C:\\Prog")) {
-    http_.server().Get(R"(/page(\d+))", [this](const httplib::Request& req,
-                                                httplib::Response& res) {
+    http_.server().Get(R"(/page(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
       Count(req.path);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       res.set_content("body of page " + std::string(req.matches[1]), "text/html");

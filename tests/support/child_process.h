@@ -11,7 +11,7 @@
 namespace testing_support {
 
 struct ChildSpec {
-  std::vector<std::string> argv;  // argv[0] is the program's path
+  std::vector<std::string> argv;           // argv[0] is the program's path
   std::map<std::string, std::string> env;  // the child's whole environment
   std::string stdinPath = "/dev/null";
   std::string stdoutPath = "/dev/null";

@@ -19,7 +19,7 @@ class FakeHost : public platform::Host {
   std::map<std::string, std::string> vars;
   std::string executable = "/nonexistent/tarnwick";
   std::optional<platform::ClockReading> clock;  // real time when unset
-  std::optional<double> elapsed;                 // real elapsed time when unset
+  std::optional<double> elapsed;                // real elapsed time when unset
 };
 
 // 15 August 2004, 17:03:15 and the given fraction of a second.

@@ -9,8 +9,8 @@ namespace {
 
 TEST(ArgumentsTest, ReadsFlagsInEveryAcceptedForm) {
   const std::pair<std::string, bool> cases[] = {
-      {"1", true},    {"0", false},     {"True", true}, {"False", false}, {"true", true},
-      {"FALSE", false}, {"on", true},   {"off", false}, {"ON", true},     {"Off", false},
+      {"1", true},      {"0", false}, {"True", true}, {"False", false}, {"true", true},
+      {"FALSE", false}, {"on", true}, {"off", false}, {"ON", true},     {"Off", false},
   };
   for (const auto& [word, expected] : cases) {
     SCOPED_TRACE("word: [" + word + "]");
@@ -41,8 +41,8 @@ TEST(ArgumentsTest, ReadsDecimalNumbersOfThirtyTwoBits) {
 }
 
 TEST(ArgumentsTest, RefusesWordsThatAreNoDecimalNumber) {
-  for (const std::string word : {"", "-", "+5", " 5", "5 ", "12abc", "0x10", "1e3", "1.5",
-                                 "2147483648", "-2147483649", "99999999999999999999"}) {
+  for (const std::string word : {"", "-", "+5", " 5", "5 ", "12abc", "0x10", "1e3", "1.5", "2147483648",
+                                 "-2147483649", "99999999999999999999"}) {
     SCOPED_TRACE("word: [" + word + "]");
     EXPECT_EQ(ParseNumber(word), std::nullopt);
   }

@@ -43,8 +43,8 @@ int RunScriptFile(const OperationTable& table, const std::string& path, std::ost
   return RunScript(table, lines, path, out, err);
 }
 
-int RunOneOperation(const OperationTable& table, const std::vector<std::string>& args,
-                    std::ostream& out, std::ostream& err) {
+int RunOneOperation(const OperationTable& table, const std::vector<std::string>& args, std::ostream& out,
+                    std::ostream& err) {
   const std::string problem = RunOperation(table, args, out);
   return problem.empty() ? 0 : Refuse(err, problem);
 }
@@ -61,8 +61,8 @@ std::string HelpText(const OperationTable& table) {
   return text + "\n";
 }
 
-int RunCommandLine(const OperationTable& table, const std::vector<std::string>& args,
-                   std::istream& in, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const OperationTable& table, const std::vector<std::string>& args, std::istream& in,
+                   std::ostream& out, std::ostream& err) {
   if (args.empty()) return Refuse(err, "no operation given");
   const std::string& first = args[0];
   if (first == "--help" || first == "-h") {

@@ -21,9 +21,9 @@ class CommandLineTest : public ::testing::Test {
       : table_({{
             .operations =
                 {
-                    {"Echo", {{"TEXT", ArgKind::kText}},
-                     [](const Args& a) -> Result { return a.Text(0); }},
-                    {"Repeat", {{"TEXT", ArgKind::kText}, {"TIMES", ArgKind::kNumber}},
+                    {"Echo", {{"TEXT", ArgKind::kText}}, [](const Args& a) -> Result { return a.Text(0); }},
+                    {"Repeat",
+                     {{"TEXT", ArgKind::kText}, {"TIMES", ArgKind::kNumber}},
                      [](const Args& a) -> Result {
                        std::string text;
                        for (int32_t i = 0; i < a.Number(1); ++i) text += a.Text(0);
@@ -71,8 +71,8 @@ TEST_F(CommandLineTest, RunsAScriptFile) {
 TEST_F(CommandLineTest, HelpListsEveryOperationAndSwitch) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_THAT(out_.str(), StartsWith("usage: zeldb OPERATION [ARG...]"));
-  for (const std::string line : {"  Switch NAME STATE:flag\n", "  Echo TEXT\n",
-                                 "  Repeat TEXT TIMES:number\n", " fastMode\n"}) {
+  for (const std::string line :
+       {"  Switch NAME STATE:flag\n", "  Echo TEXT\n", "  Repeat TEXT TIMES:number\n", " fastMode\n"}) {
     EXPECT_THAT(out_.str(), HasSubstr(line));
   }
   EXPECT_EQ(err_.str(), "");

@@ -34,8 +34,8 @@ std::string SwitchNames(const OperationTable& table) {
 }
 
 // The value of one argument word, or nullopt with problem set.
-std::optional<ArgValue> Convert(const OperationTable& table, const Param& param,
-                                const std::string& word, std::string& problem) {
+std::optional<ArgValue> Convert(const OperationTable& table, const Param& param, const std::string& word,
+                                std::string& problem) {
   switch (param.kind) {
     case ArgKind::kText:
       return word;

@@ -24,17 +24,18 @@ class DispatcherTest : public ::testing::Test {
       : table_({{
             .operations =
                 {
-                    {"Echo", {{"TEXT", ArgKind::kText}},
-                     [](const Args& a) -> Result { return a.Text(0); }},
-                    {"Subtract", {{"A", ArgKind::kNumber}, {"B", ArgKind::kNumber}},
+                    {"Echo", {{"TEXT", ArgKind::kText}}, [](const Args& a) -> Result { return a.Text(0); }},
+                    {"Subtract",
+                     {{"A", ArgKind::kNumber}, {"B", ArgKind::kNumber}},
                      [](const Args& a) -> Result { return a.Number(0) - a.Number(1); }},
-                    {"Not", {{"X", ArgKind::kFlag}},
-                     [](const Args& a) -> Result { return !a.Flag(0); }},
-                    {"Record", {{"KEY", ArgKind::kText}, {"VALUE", ArgKind::kText}},
+                    {"Not", {{"X", ArgKind::kFlag}}, [](const Args& a) -> Result { return !a.Flag(0); }},
+                    {"Record",
+                     {{"KEY", ArgKind::kText}, {"VALUE", ArgKind::kText}},
                      [](const Args& a) -> Result {
                        return Data::LineRecord{a.Text(0), a.Text(1)};
                      }},
-                    {"Touch", {},
+                    {"Touch",
+                     {},
                      [this](const Args&) -> Result {
                        ++touched_;
                        return {};

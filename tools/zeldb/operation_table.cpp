@@ -6,12 +6,11 @@ namespace zeldb {
 namespace {
 
 Operation SwitchOperation() {
-  return {"Switch",
-          {{"NAME", ArgKind::kSwitchName}, {"STATE", ArgKind::kFlag}},
-          [](const Args& args) -> Result {
-            args.SwitchRow(0).set(args.Flag(1));
-            return {};
-          }};
+  return {
+      "Switch", {{"NAME", ArgKind::kSwitchName}, {"STATE", ArgKind::kFlag}}, [](const Args& args) -> Result {
+        args.SwitchRow(0).set(args.Flag(1));
+        return {};
+      }};
 }
 
 std::vector<ModuleRows>& Registry() {
@@ -41,9 +40,7 @@ const Operation* OperationTable::FindOperation(std::string_view name) const {
   return FindByName(operations_, name);
 }
 
-const Switch* OperationTable::FindSwitch(std::string_view name) const {
-  return FindByName(switches_, name);
-}
+const Switch* OperationTable::FindSwitch(std::string_view name) const { return FindByName(switches_, name); }
 
 std::string UsageOf(const Operation& operation) {
   std::string usage(operation.name);

@@ -11,66 +11,83 @@ ModuleRows DataRows() {
   return {
       .operations =
           {
-              {"InitDatabankAccess", {},
+              {"InitDatabankAccess",
+               {},
                [](const Args&) -> Result {
                  Data::InitDatabankAccess();
                  return {};
                }},
-              {"ResolveDatabankPath", {{"NAME", kLine}},
+              {"ResolveDatabankPath",
+               {{"NAME", kLine}},
                [](const Args& a) -> Result { return Data::ResolveDatabankPath(a.Text(0)); }},
-              {"WriteIoLog", {{"TEXT", kText}},
+              {"WriteIoLog",
+               {{"TEXT", kText}},
                [](const Args& a) -> Result {
                  Data::WriteIoLog(a.Text(0));
                  return {};
                }},
-              {"ClearIoLog", {{"KEEPBACKUP", kFlag}},
+              {"ClearIoLog",
+               {{"KEEPBACKUP", kFlag}},
                [](const Args& a) -> Result {
                  Data::ClearIoLog(a.Flag(0));
                  return {};
                }},
-              {"KeyOfLine", {{"LINE", kText}},
+              {"KeyOfLine",
+               {{"LINE", kText}},
                [](const Args& a) -> Result { return Data::KeyOfLine(a.Text(0)); }},
-              {"ValueOfLine", {{"LINE", kText}},
+              {"ValueOfLine",
+               {{"LINE", kText}},
                [](const Args& a) -> Result { return Data::ValueOfLine(a.Text(0)); }},
-              {"Query", {{"DATABANK", kLine}, {"KEY", kLine}},
+              {"Query",
+               {{"DATABANK", kLine}, {"KEY", kLine}},
                [](const Args& a) -> Result { return Data::Query(a.Text(0), a.Text(1)); }},
-              {"ClearAllCaches", {},
+              {"ClearAllCaches",
+               {},
                [](const Args&) -> Result {
                  Data::ClearAllCaches();
                  return {};
                }},
-              {"DropCachedDatabank", {{"TEXT", kLine}},
+              {"DropCachedDatabank",
+               {{"TEXT", kLine}},
                [](const Args& a) -> Result {
                  Data::DropCachedDatabank(a.Text(0));
                  return {};
                }},
-              {"Set", {{"DATABANK", kLine}, {"KEY", kLine}, {"VALUE", kLine}},
+              {"Set",
+               {{"DATABANK", kLine}, {"KEY", kLine}, {"VALUE", kLine}},
                [](const Args& a) -> Result {
                  Data::Set(a.Text(0), a.Text(1), a.Text(2));
                  return {};
                }},
-              {"RemoveEntry", {{"DATABANK", kLine}, {"KEY", kLine}},
+              {"RemoveEntry",
+               {{"DATABANK", kLine}, {"KEY", kLine}},
                [](const Args& a) -> Result {
                  Data::RemoveEntry(a.Text(0), a.Text(1));
                  return {};
                }},
-              {"AllocateSwap", {{"DATABANK", kLine}},
+              {"AllocateSwap",
+               {{"DATABANK", kLine}},
                [](const Args& a) -> Result { return Data::AllocateSwap(a.Text(0)); }},
-              {"CreateDatabank", {{"DATABANK", kLine}},
+              {"CreateDatabank",
+               {{"DATABANK", kLine}},
                [](const Args& a) -> Result {
                  Data::CreateDatabank(a.Text(0));
                  return {};
                }},
-              {"DeleteDatabank", {{"DATABANK", kLine}},
+              {"DeleteDatabank",
+               {{"DATABANK", kLine}},
                [](const Args& a) -> Result {
                  Data::DeleteDatabank(a.Text(0));
                  return {};
                }},
-              {"NextFreeFileName", {{"DIRECTORY", kLine}},
+              {"NextFreeFileName",
+               {{"DIRECTORY", kLine}},
                [](const Args& a) -> Result { return Data::NextFreeFileName(a.Text(0)); }},
-              {"NextSerial", {{"DATABANK", kLine}, {"NAME", kLine}},
+              {"NextSerial",
+               {{"DATABANK", kLine}, {"NAME", kLine}},
                [](const Args& a) -> Result { return Data::NextSerial(a.Text(0), a.Text(1)); }},
-              {"AppendSerial", {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
+              {"AppendSerial",
+               {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
                [](const Args& a) -> Result {
                  Data::AppendSerial(a.Text(0), a.Text(1), a.Text(2));
                  return {};
@@ -81,32 +98,41 @@ ModuleRows DataRows() {
                  Data::SimpleAddSerial(a.Text(0), a.Text(1), a.Text(2), a.Number(3));
                  return {};
                }},
-              {"FindSerial", {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
+              {"FindSerial",
+               {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
                [](const Args& a) -> Result { return Data::FindSerial(a.Text(0), a.Text(1), a.Text(2)); }},
-              {"SerialExists", {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
+              {"SerialExists",
+               {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
                [](const Args& a) -> Result { return Data::SerialExists(a.Text(0), a.Text(1), a.Text(2)); }},
-              {"TrailingNumber", {{"TEXT", kLine}},
+              {"TrailingNumber",
+               {{"TEXT", kLine}},
                [](const Args& a) -> Result { return Data::TrailingNumber(a.Text(0)); }},
-              {"RemoveSerialByValue", {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
+              {"RemoveSerialByValue",
+               {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
                [](const Args& a) -> Result {
                  Data::RemoveSerialByValue(a.Text(0), a.Text(1), a.Text(2));
                  return {};
                }},
-              {"RemoveSerialByIndex", {{"DATABANK", kLine}, {"NAME", kLine}, {"NUMBER", kNumber}},
+              {"RemoveSerialByIndex",
+               {{"DATABANK", kLine}, {"NAME", kLine}, {"NUMBER", kNumber}},
                [](const Args& a) -> Result {
                  Data::RemoveSerialByIndex(a.Text(0), a.Text(1), a.Number(2));
                  return {};
                }},
-              {"RemoveAllSerials", {{"DATABANK", kLine}, {"NAME", kLine}},
+              {"RemoveAllSerials",
+               {{"DATABANK", kLine}, {"NAME", kLine}},
                [](const Args& a) -> Result {
                  Data::RemoveAllSerials(a.Text(0), a.Text(1));
                  return {};
                }},
-              {"FindEntry", {{"DATABANK", kLine}, {"TEXT", kLine}},
+              {"FindEntry",
+               {{"DATABANK", kLine}, {"TEXT", kLine}},
                [](const Args& a) -> Result { return Data::FindEntry(a.Text(0), a.Text(1)); }},
-              {"NumberOfLines", {{"DATABANK", kLine}},
+              {"NumberOfLines",
+               {{"DATABANK", kLine}},
                [](const Args& a) -> Result { return Data::NumberOfLines(a.Text(0)); }},
-              {"QueryByLineNumber", {{"DATABANK", kLine}, {"LINE", kNumber}},
+              {"QueryByLineNumber",
+               {{"DATABANK", kLine}, {"LINE", kNumber}},
                [](const Args& a) -> Result { return Data::QueryByLineNumber(a.Text(0), a.Number(1)); }},
           },
       .switches =

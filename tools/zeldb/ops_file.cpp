@@ -11,41 +11,50 @@ ModuleRows FileRows() {
   return {
       .operations =
           {
-              {"WriteLog", {{"LOGNAME", kText}, {"MESSAGE", kText}},
+              {"WriteLog",
+               {{"LOGNAME", kText}, {"MESSAGE", kText}},
                [](const Args& a) -> Result {
                  File::WriteLog(a.Text(0), a.Text(1));
                  return {};
                }},
-              {"AppendLogLine", {{"PATH", kText}, {"LINE", kText}},
+              {"AppendLogLine",
+               {{"PATH", kText}, {"LINE", kText}},
                [](const Args& a) -> Result {
                  File::AppendLogLine(a.Text(0), a.Text(1));
                  return {};
                }},
-              {"ClearUseLog", {{"KEEPBACKUP", kFlag}},
+              {"ClearUseLog",
+               {{"KEEPBACKUP", kFlag}},
                [](const Args& a) -> Result {
                  File::ClearUseLog(a.Flag(0));
                  return {};
                }},
-              {"InitInterfaceFileAccess", {},
+              {"InitInterfaceFileAccess",
+               {},
                [](const Args&) -> Result {
                  File::InitInterfaceFileAccess();
                  return {};
                }},
-              {"ResolveInterfacePath", {{"NAME", kText}},
+              {"ResolveInterfacePath",
+               {{"NAME", kText}},
                [](const Args& a) -> Result { return File::ResolveInterfacePath(a.Text(0)); }},
-              {"WriteEntry", {{"NAME", kText}, {"TEXT", kText}},
+              {"WriteEntry",
+               {{"NAME", kText}, {"TEXT", kText}},
                [](const Args& a) -> Result {
                  File::WriteEntry(a.Text(0), a.Text(1));
                  return {};
                }},
-              {"ReadTopEntry", {{"NAME", kText}},
+              {"ReadTopEntry",
+               {{"NAME", kText}},
                [](const Args& a) -> Result { return File::ReadTopEntry(a.Text(0)); }},
-              {"DeleteTopEntry", {{"NAME", kText}},
+              {"DeleteTopEntry",
+               {{"NAME", kText}},
                [](const Args& a) -> Result {
                  File::DeleteTopEntry(a.Text(0));
                  return {};
                }},
-              {"AllocateInterfaceSwap", {{"PATH", kText}},
+              {"AllocateInterfaceSwap",
+               {{"PATH", kText}},
                [](const Args& a) -> Result { return File::AllocateInterfaceSwap(a.Text(0)); }},
           },
       .switches = {},

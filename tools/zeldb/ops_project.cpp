@@ -19,28 +19,35 @@ std::string* BufferElement(int32_t index) {
 
 std::vector<Operation> LocatorRows() {
   return {
-      {"SetBaseDirectory", {},
+      {"SetBaseDirectory",
+       {},
        [](const Args&) -> Result {
          Org::SetBaseDirectory();
          return {};
        }},
-      {"RegisterProject", {{"PROJECT", kLine}},
+      {"RegisterProject",
+       {{"PROJECT", kLine}},
        [](const Args& a) -> Result {
          Org::RegisterProject(a.Text(0));
          return {};
        }},
-      {"ProjectLocator", {{"PROJECT", kLine}},
+      {"ProjectLocator",
+       {{"PROJECT", kLine}},
        [](const Args& a) -> Result { return Org::ProjectLocator(a.Text(0)); }},
-      {"NewProjectDatabank", {{"PROJECT", kLine}, {"NAME", kLine}},
+      {"NewProjectDatabank",
+       {{"PROJECT", kLine}, {"NAME", kLine}},
        [](const Args& a) -> Result {
          Org::NewProjectDatabank(a.Text(0), a.Text(1));
          return {};
        }},
-      {"ProjectDatabankPath", {{"PROJECT", kLine}, {"NAME", kLine}},
+      {"ProjectDatabankPath",
+       {{"PROJECT", kLine}, {"NAME", kLine}},
        [](const Args& a) -> Result { return Org::ProjectDatabankPath(a.Text(0), a.Text(1)); }},
-      {"HasProjectDatabank", {{"PROJECT", kLine}, {"NAME", kLine}},
+      {"HasProjectDatabank",
+       {{"PROJECT", kLine}, {"NAME", kLine}},
        [](const Args& a) -> Result { return Org::HasProjectDatabank(a.Text(0), a.Text(1)); }},
-      {"RemoveProjectDatabank", {{"PROJECT", kLine}, {"NAME", kLine}, {"DELETEFLAG", kNumber}},
+      {"RemoveProjectDatabank",
+       {{"PROJECT", kLine}, {"NAME", kLine}, {"DELETEFLAG", kNumber}},
        [](const Args& a) -> Result {
          // A 16-bit flag: clamped, so that every non-zero number stays non-zero.
          int32_t flag = std::clamp<int32_t>(a.Number(2), std::numeric_limits<int16_t>::min(),
@@ -48,54 +55,63 @@ std::vector<Operation> LocatorRows() {
          Org::RemoveProjectDatabank(a.Text(0), a.Text(1), static_cast<int16_t>(flag));
          return {};
        }},
-      {"PutSetting", {{"PROJECT", kLine}, {"KEY", kLine}, {"VALUE", kLine}},
+      {"PutSetting",
+       {{"PROJECT", kLine}, {"KEY", kLine}, {"VALUE", kLine}},
        [](const Args& a) -> Result {
          Org::PutSetting(a.Text(0), a.Text(1), a.Text(2));
          return {};
        }},
-      {"GetSetting", {{"PROJECT", kLine}, {"KEY", kLine}},
+      {"GetSetting",
+       {{"PROJECT", kLine}, {"KEY", kLine}},
        [](const Args& a) -> Result { return Org::GetSetting(a.Text(0), a.Text(1)); }},
   };
 }
 
 std::vector<Operation> ListRows() {
   return {
-      {"AddToProjectList", {{"PROJECT", kLine}, {"LIST", kLine}, {"ENTRY", kLine}},
+      {"AddToProjectList",
+       {{"PROJECT", kLine}, {"LIST", kLine}, {"ENTRY", kLine}},
        [](const Args& a) -> Result {
          Org::AddToProjectList(a.Text(0), a.Text(1), a.Text(2));
          return {};
        }},
-      {"RemoveFromProjectList", {{"PROJECT", kLine}, {"LIST", kLine}, {"ENTRY", kLine}},
+      {"RemoveFromProjectList",
+       {{"PROJECT", kLine}, {"LIST", kLine}, {"ENTRY", kLine}},
        [](const Args& a) -> Result {
          Org::RemoveFromProjectList(a.Text(0), a.Text(1), a.Text(2));
          return {};
        }},
-      {"IsInProjectList", {{"PROJECT", kLine}, {"LIST", kLine}, {"PATH", kLine}},
+      {"IsInProjectList",
+       {{"PROJECT", kLine}, {"LIST", kLine}, {"PATH", kLine}},
        [](const Args& a) -> Result { return Org::IsInProjectList(a.Text(0), a.Text(1), a.Text(2)); }},
-      {"LoadProjectList", {{"PROJECT", kLine}, {"LIST", kLine}},
+      {"LoadProjectList",
+       {{"PROJECT", kLine}, {"LIST", kLine}},
        [](const Args& a) -> Result {
          Org::LoadProjectList(a.Text(0), a.Text(1));
          return {};
        }},
-      {"StoreProjectList", {{"PROJECT", kLine}, {"LIST", kLine}},
+      {"StoreProjectList",
+       {{"PROJECT", kLine}, {"LIST", kLine}},
        [](const Args& a) -> Result {
          Org::StoreProjectList(a.Text(0), a.Text(1));
          return {};
        }},
-      {"ClearProjectList", {},
+      {"ClearProjectList",
+       {},
        [](const Args&) -> Result {
          Org::ClearProjectList();
          return {};
        }},
       // The buffer between a load and a store, for scripts that edit a whole list.
-      {"ListHighest", {},
-       [](const Args&) -> Result { return static_cast<int32_t>(Org::listHighest()); }},
-      {"ListBuffer", {{"INDEX", kNumber}},
+      {"ListHighest", {}, [](const Args&) -> Result { return static_cast<int32_t>(Org::listHighest()); }},
+      {"ListBuffer",
+       {{"INDEX", kNumber}},
        [](const Args& a) -> Result {
          const std::string* element = BufferElement(a.Number(0));
          return element ? *element : std::string();
        }},
-      {"SetListBuffer", {{"INDEX", kNumber}, {"VALUE", kLine}},
+      {"SetListBuffer",
+       {{"INDEX", kNumber}, {"VALUE", kLine}},
        [](const Args& a) -> Result {
          if (std::string* element = BufferElement(a.Number(0))) *element = a.Text(1);
          return {};

@@ -12,11 +12,14 @@ ModuleRows SourceLineRows() {
   return {
       .operations =
           {
-              {"AddSourceLine", {{"SOURCE", kText}, {"TEXT", kText}},
+              {"AddSourceLine",
+               {{"SOURCE", kText}, {"TEXT", kText}},
                [](const Args& a) -> Result { return File::AddSourceLine(a.Text(0), a.Text(1)); }},
-              {"SplitSourceLine", {{"TEXT", kText}},
+              {"SplitSourceLine",
+               {{"TEXT", kText}},
                [](const Args& a) -> Result { return File::SplitSourceLine(a.Text(0)); }},
-              {"StripLineEnds", {{"TEXT", kText}},
+              {"StripLineEnds",
+               {{"TEXT", kText}},
                [](const Args& a) -> Result { return File::StripLineEnds(a.Text(0)); }},
           },
       .switches = {},

@@ -15,48 +15,58 @@ ModuleRows StatusRows() {
   return {
       .operations =
           {
-              {"LocateStatusDatabank", {},
+              {"LocateStatusDatabank",
+               {},
                [](const Args&) -> Result {
                  STATUS::LocateStatusDatabank();
                  return {};
                }},
-              {"RotateStatusLog", {{"KEEPBACKUP", kFlag}},
+              {"RotateStatusLog",
+               {{"KEEPBACKUP", kFlag}},
                [](const Args& a) -> Result {
                  STATUS::RotateStatusLog(a.Flag(0));
                  return {};
                }},
-              {"RegisterApplication", {{"APP", kLine}},
+              {"RegisterApplication",
+               {{"APP", kLine}},
                [](const Args& a) -> Result {
                  STATUS::RegisterApplication(a.Text(0));
                  return {};
                }},
-              {"RegisterInfo", {{"APP", kLine}, {"INFO", kLine}, {"VALUE", kLine}},
+              {"RegisterInfo",
+               {{"APP", kLine}, {"INFO", kLine}, {"VALUE", kLine}},
                [](const Args& a) -> Result {
                  STATUS::RegisterInfo(a.Text(0), a.Text(1), a.Text(2));
                  return {};
                }},
-              {"UnregisterApplication", {{"APP", kLine}},
+              {"UnregisterApplication",
+               {{"APP", kLine}},
                [](const Args& a) -> Result {
                  STATUS::UnregisterApplication(a.Text(0));
                  return {};
                }},
-              {"RetrieveInfo", {{"APP", kLine}, {"INFO", kLine}},
+              {"RetrieveInfo",
+               {{"APP", kLine}, {"INFO", kLine}},
                [](const Args& a) -> Result { return STATUS::RetrieveInfo(a.Text(0), a.Text(1)); }},
               {"RetrieveLocalId", {}, [](const Args&) -> Result { return STATUS::RetrieveLocalId(); }},
               {"RetrievePulse", {}, [](const Args&) -> Result { return STATUS::RetrievePulse(); }},
               AppReader("LastRunTime", STATUS::LastRunTime),
               AppReader("LastRunDate", STATUS::LastRunDate),
               AppReader("LastRunPath", STATUS::LastRunPath),
-              {"IsRunning", {{"APP", kLine}},
+              {"IsRunning",
+               {{"APP", kLine}},
                [](const Args& a) -> Result { return STATUS::IsRunning(a.Text(0)); }},
-              {"IsInstalled", {{"APP", kLine}},
+              {"IsInstalled",
+               {{"APP", kLine}},
                [](const Args& a) -> Result { return STATUS::IsInstalled(a.Text(0)); }},
-              {"RunApplication", {{"APP", kLine}, {"WINDOWMODE", kNumber}},
+              {"RunApplication",
+               {{"APP", kLine}, {"WINDOWMODE", kNumber}},
                [](const Args& a) -> Result {
                  STATUS::RunApplication(a.Text(0), a.Number(1));
                  return {};
                }},
-              {"EnsureRunning", {{"APP", kLine}, {"WINDOWMODE", kNumber}},
+              {"EnsureRunning",
+               {{"APP", kLine}, {"WINDOWMODE", kNumber}},
                [](const Args& a) -> Result {
                  STATUS::EnsureRunning(a.Text(0), a.Number(1));
                  return {};

@@ -13,8 +13,7 @@ void DropCarriageReturn(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
-std::string ProblemOfLine(const OperationTable& table, const std::string& line,
-                          std::ostream& out) {
+std::string ProblemOfLine(const OperationTable& table, const std::string& line, std::ostream& out) {
   const ParsedLine parsed = ParseLine(line);
   if (!parsed.ok()) return parsed.problem;
   if (parsed.words.empty()) return {};
@@ -23,8 +22,8 @@ std::string ProblemOfLine(const OperationTable& table, const std::string& line,
 
 }  // namespace
 
-int RunScript(const OperationTable& table, std::istream& in, std::string_view source,
-              std::ostream& out, std::ostream& err) {
+int RunScript(const OperationTable& table, std::istream& in, std::string_view source, std::ostream& out,
+              std::ostream& err) {
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     DropCarriageReturn(line);

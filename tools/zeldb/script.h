@@ -12,7 +12,7 @@ namespace zeldb {
 // Runs the lines of in one after the other, so module state and caches live from
 // line to line. Stops at the first line that is refused and reports it on err as
 // "zeldb: SOURCE line N: problem". Returns the exit status: 0 or kUsageError.
-int RunScript(const OperationTable& table, std::istream& in, std::string_view source,
-              std::ostream& out, std::ostream& err);
+int RunScript(const OperationTable& table, std::istream& in, std::string_view source, std::ostream& out,
+              std::ostream& err);
 
 }  // namespace zeldb

@@ -21,8 +21,7 @@ class ScriptTest : public ::testing::Test {
             .operations =
                 {
                     {"Count", {}, [this](const Args&) -> Result { return ++count_; }},
-                    {"Echo", {{"TEXT", ArgKind::kText}},
-                     [](const Args& a) -> Result { return a.Text(0); }},
+                    {"Echo", {{"TEXT", ArgKind::kText}}, [](const Args& a) -> Result { return a.Text(0); }},
                 },
             .switches = {},
         }}) {}

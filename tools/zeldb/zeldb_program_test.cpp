@@ -1,9 +1,8 @@
 // The zeldb program as its users see it: the real module rows, run in a child process
 // on a fresh drive C:.
-#include <sys/wait.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -141,8 +140,7 @@ TEST(SuiteTableTest, OperationAndSwitchNamesAreUniqueIgnoringCase) {
   const OperationTable& table = SuiteTable();
   ASSERT_NE(table.FindOperation("query"), nullptr);
   for (const Operation& operation : table.operations()) {
-    EXPECT_EQ(table.FindOperation(platform::AsciiUpper(operation.name)), &operation)
-        << operation.name;
+    EXPECT_EQ(table.FindOperation(platform::AsciiUpper(operation.name)), &operation) << operation.name;
   }
   for (const Switch& row : table.switches()) {
     EXPECT_EQ(table.FindSwitch(platform::AsciiUpper(row.name)), &row) << row.name;
