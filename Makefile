@@ -15,11 +15,15 @@ CTEST := ctest --output-on-failure --no-tests=error -j$(JOBS) --timeout $(TEST_T
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: test test-plain test-sanitized build build-sanitized configure configure-sanitized \
+.PHONY: test test-plain test-sanitized check-format build build-sanitized configure configure-sanitized \
   deps bench clean demo fuzz fuzz-build
 
-# The plain tests run first: when they fail, the sanitized build is not waited for.
-test: test-plain test-sanitized
+# The format check and the plain tests run first: when they fail, the sanitized build
+# is not waited for.
+test: check-format test-plain test-sanitized
+
+check-format: deps
+	scripts/check-format
 
 test-plain: build
 	cd $(BUILD_DIR) && $(CTEST)
