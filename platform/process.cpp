@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -41,7 +43,67 @@ void ReapWhenDone(pid_t pid) {
   }).detach();
 }
 
+ProcessListing& installedListing() {
+  static ProcessListing listing;
+  return listing;
+}
+
+// The files a process may be running a program from: its executable (without the
+// mark of a file replaced since it started), and the first two words it was started
+// with, which name the program when its executable is hidden from us (another user's)
+// or is the interpreter of a script.
+void AddProcessPrograms(const std::filesystem::path& process, std::vector<std::string>& programs) {
+  std::error_code error;
+  std::string executable = std::filesystem::read_symlink(process / "exe", error).string();
+  const std::string deleted = " (deleted)";
+  if (executable.ends_with(deleted)) executable.resize(executable.size() - deleted.size());
+  if (!executable.empty()) programs.push_back(executable);
+  std::ifstream commandLine(process / "cmdline", std::ios::binary);
+  std::string word;
+  for (int i = 0; i < 2 && std::getline(commandLine, word, '\0'); ++i) {
+    if (!word.empty() && word[0] == '/') programs.push_back(word);
+  }
+}
+
+std::optional<std::vector<std::string>> ProcessesOfProc() {
+  std::error_code error;
+  std::filesystem::directory_iterator entries("/proc", error);
+  if (error) return std::nullopt;
+  std::vector<std::string> programs;
+  for (const auto& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") == std::string::npos) AddProcessPrograms(entry.path(), programs);
+  }
+  return programs;
+}
+
+std::string CanonicalOrAsIs(const std::string& hostPath) {
+  if (hostPath.empty() || hostPath[0] != '/') return hostPath;
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::canonical(hostPath, error);
+  return error ? hostPath : canonical.string();
+}
+
 }  // namespace
+
+std::optional<std::vector<std::string>> RunningPrograms() {
+  if (installedListing()) return installedListing()();
+  return ProcessesOfProc();
+}
+
+void InstallProcessListing(ProcessListing listing) { installedListing() = std::move(listing); }
+
+std::optional<bool> ProgramRuns(std::string_view winPath) {
+  std::optional<std::string> program = ProgramHostPath(winPath);
+  if (!program) return std::nullopt;
+  std::optional<std::vector<std::string>> running = RunningPrograms();
+  if (!running) return std::nullopt;
+  const std::string wanted = CanonicalOrAsIs(*program);
+  for (const std::string& candidate : *running) {
+    if (CanonicalOrAsIs(candidate) == wanted) return true;
+  }
+  return false;
+}
 
 std::optional<std::string> ProgramHostPath(std::string_view winPath) {
   if (auto file = StatFile(winPath)) return file->hostPath;

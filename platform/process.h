@@ -3,9 +3,11 @@
 // part of a file name and can run nothing but the file they name.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -23,5 +25,17 @@ std::optional<std::string> ProgramHostPath(std::string_view winPath);
 // window mode goes to the program in kWindowModeVariable. False when nothing could
 // be started.
 bool StartProgram(std::string_view winPath, int windowMode);
+
+// Host paths of the programs that the running processes run: each one's executable,
+// and the program or script it was started as; nullopt when the host does not list
+// its processes. Tests install a listing of their own.
+using ProcessListing = std::function<std::optional<std::vector<std::string>>()>;
+std::optional<std::vector<std::string>> RunningPrograms();
+// An empty listing restores the host's own.
+void InstallProcessListing(ProcessListing listing);
+
+// Whether a process runs the program that StartProgram would start for winPath;
+// nullopt when that cannot be known (no file stands there, or no process list).
+std::optional<bool> ProgramRuns(std::string_view winPath);
 
 }  // namespace platform

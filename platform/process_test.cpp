@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/temp_tree.h"
 
@@ -93,6 +95,55 @@ TEST_F(ProcessTest, AFileThatCannotRunStartsNothing) {
   tree.Write("C:\\Tools\\data.EXE", "not a program");
   EXPECT_TRUE(ProgramHostPath("C:\\Tools\\data.EXE").has_value());
   EXPECT_FALSE(StartProgram("C:\\Tools\\data.EXE", 1));
+}
+
+class ProgramRunsTest : public ProcessTest {
+ protected:
+  ~ProgramRunsTest() override { InstallProcessListing({}); }
+};
+
+TEST_F(ProgramRunsTest, APathRunsWhenAProcessRunsTheFileItMapsTo) {
+  WriteProgram("C:\\Repair\\kembrit", "repair");
+  WriteProgram("C:\\Repair\\other", "other");
+  std::filesystem::create_directory_symlink(tree.Host("C:\\Repair"), tree.root() + "/linked");
+  const std::string kembrit = tree.Host("C:\\Repair\\kembrit");
+  struct Case {
+    std::string name;
+    std::string registered;
+    std::optional<std::vector<std::string>> running;
+    std::optional<bool> runs;
+  };
+  const Case cases[] = {
+      {"runs", "C:\\Repair\\kembrit.EXE", std::vector<std::string>{"/bin/sh", kembrit}, true},
+      {"runs under a linked folder", "C:\\Repair\\kembrit.EXE",
+       std::vector<std::string>{tree.root() + "/linked/kembrit"}, true},
+      {"another program runs", "C:\\Repair\\kembrit.EXE",
+       std::vector<std::string>{tree.Host("C:\\Repair\\other"), "kembrit"}, false},
+      {"nothing runs", "c:\\REPAIR\\Kembrit.exe", std::vector<std::string>{}, false},
+      {"no file at the path", "C:\\Repair\\gone.EXE", std::vector<std::string>{kembrit}, std::nullopt},
+      {"no process list", "C:\\Repair\\kembrit.EXE", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallProcessListing([&c] { return c.running; });
+    EXPECT_EQ(ProgramRuns(c.registered), c.runs);
+  }
+}
+
+TEST_F(ProgramRunsTest, TheHostsProcessListShowsAStartedScriptAndThisProgram) {
+  // Its output goes nowhere, so that nobody reading ours waits for it to end.
+  tree.Write("C:\\Repair\\sleeper", "#!/bin/sh\nexec >/dev/null 2>&1\nsleep 3\n");
+  ::chmod(tree.Host("C:\\Repair\\sleeper").c_str(), 0755);
+  EXPECT_EQ(ProgramRuns("C:\\Repair\\sleeper"), false);
+  ASSERT_TRUE(StartProgram("C:\\Repair\\sleeper", 0));
+  std::optional<bool> runs;
+  for (int i = 0; i < 500 && runs != true; ++i) {
+    runs = ProgramRuns("C:\\Repair\\sleeper");
+    if (runs != true) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(runs, true);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(ProgramRuns("Z:" + std::string(self)), true);
 }
 
 }  // namespace
