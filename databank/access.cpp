@@ -5,6 +5,7 @@
 #include "databank/state.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/join_path.h"
 #include "platform/resolve.h"
 #include "platform/temporary_directory.h"
 #include "platform/timetext.h"
@@ -33,7 +34,7 @@ const char kTemporaryPath[] = "Temporary path";
 const char kIoLog[] = "Database_IO.log";
 
 std::string InProgramDirectory(const std::string& name) {
-  return platform::ProgramDirectoryText() + "\\" + name;
+  return platform::JoinPath(platform::ProgramDirectoryText(), name);
 }
 
 }  // namespace
@@ -67,9 +68,8 @@ std::string ResolveDatabankPath(std::string name) {
   detail::State& s = state();
   if (!s.noCache && name == s.memoName) return s.memoPath;
   if (s.tempDir.empty() && !s.initialising) InitDatabankAccess();
-  std::string path;
-  if (!s.runPath.empty() && name.find(':') == std::string::npos) path = s.runPath + "\\";
-  path += name;
+  std::string path = name;
+  if (!s.runPath.empty() && name.find(':') == std::string::npos) path = platform::JoinPath(s.runPath, name);
   if (!path.empty() && path.front() == '\\') path = s.tempDir + path;
   if (!path.empty() && path.back() == '\\') path.clear();
   if (!s.noCache) {

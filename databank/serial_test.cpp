@@ -217,7 +217,11 @@ TEST_F(SerialTest, TrailingNumberReadsWhatFollowsTheLetters) {
       {"\xC4\xD6"
        "5",
        5},
-      {"File1e3", 1},
+      // A number in a key is read as every stored number is, exponent included.
+      {"File1e3", 1000},
+      {"File2D1", 20},
+      {"File1 2", 1},
+      {"File&H10", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(Data::TrailingNumber(c.text), c.number) << "text: [" << c.text << "]";
 }

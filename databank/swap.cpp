@@ -8,6 +8,7 @@
 #include "databank/data.h"
 #include "databank/state.h"
 #include "platform/host.h"
+#include "platform/join_path.h"
 #include "platform/resolve.h"
 #include "platform/timetext.h"
 
@@ -115,8 +116,8 @@ std::optional<std::string> WaitForFreeSwap(const std::string& databank, const st
 }  // namespace
 
 std::string SwapPathFor(const std::string& databank) {
-  return state().tempDir + "\\DSP." + SwapFolder(databank) + "." + platform::StoredFileName(databank) +
-         ".TMP";
+  return platform::JoinPath(
+      state().tempDir, "DSP." + SwapFolder(databank) + "." + platform::StoredFileName(databank) + ".TMP");
 }
 
 void AwaitSwapOfMissingDatabank(const std::string& databank, const std::string& path) {
@@ -124,7 +125,8 @@ void AwaitSwapOfMissingDatabank(const std::string& databank, const std::string& 
   size_t last = databank.rfind('\\');
   std::string writtenName = last == std::string::npos ? databank : databank.substr(last + 1);
   if (writtenName.empty()) return;
-  std::string swapPath = state().tempDir + "\\DSP." + SwapFolder(databank) + "." + writtenName + ".TMP";
+  std::string swapPath =
+      platform::JoinPath(state().tempDir, "DSP." + SwapFolder(databank) + "." + writtenName + ".TMP");
   if (platform::FileExists(swapPath)) WaitForFreeSwap(databank, swapPath);
 }
 

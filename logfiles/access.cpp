@@ -5,6 +5,7 @@
 #include "logfiles/file.h"
 #include "logfiles/random.h"
 #include "logfiles/state.h"
+#include "platform/join_path.h"
 #include "platform/resolve.h"
 #include "platform/temporary_directory.h"
 
@@ -47,7 +48,7 @@ std::string ResolveInterfacePath(std::string name) {
   if (name == s.interfaceMemoName) return s.interfaceMemoPath;
   if (s.interfaceTempDir.empty() && !s.interfaceInitialising) InitInterfaceFileAccess();
   std::string path = name;
-  if (name.find(':') == std::string::npos) path = platform::ProgramDirectoryText() + "\\" + name;
+  if (name.find(':') == std::string::npos) path = platform::JoinPath(platform::ProgramDirectoryText(), name);
   if (!path.empty() && path.front() == '\\') path = s.interfaceTempDir + path;
   s.interfaceMemoName = name;
   s.interfaceMemoPath = path;

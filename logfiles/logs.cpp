@@ -5,6 +5,7 @@
 #include "logfiles/state.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/join_path.h"
 #include "platform/resolve.h"
 #include "platform/timetext.h"
 
@@ -26,7 +27,7 @@ void UseLog(const std::string& text) {
 
 void WriteLog(std::string logName, std::string message) {
   std::string path = logName;
-  if (path.find(':') == std::string::npos) path = platform::ProgramDirectoryText() + "\\" + path;
+  if (path.find(':') == std::string::npos) path = platform::JoinPath(platform::ProgramDirectoryText(), path);
   // Any "." counts, one in a folder name included.
   if (path.find('.') == std::string::npos) path += ".log";
   AppendLogLine(path, platform::LogLineText(platform::host().Now(), message));
@@ -37,7 +38,7 @@ void AppendLogLine(std::string path, std::string line) {
 }
 
 void ClearUseLog(bool keepBackup) {
-  platform::StartFreshLog(platform::ProgramDirectoryText() + "\\" + kUseLog, keepBackup);
+  platform::StartFreshLog(platform::JoinPath(platform::ProgramDirectoryText(), kUseLog), keepBackup);
   detail::state().useLogOn = true;
 }
 

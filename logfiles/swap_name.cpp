@@ -7,6 +7,7 @@
 #include "logfiles/random.h"
 #include "logfiles/state.h"
 #include "platform/files.h"
+#include "platform/join_path.h"
 
 namespace File {
 
@@ -34,7 +35,7 @@ std::string FileNameOf(const std::string& path) {
 }  // namespace
 
 std::string AllocateInterfaceSwap(std::string path) {
-  std::string prefix = detail::state().interfaceTempDir + "\\DVQ." + FileNameOf(path) + ".";
+  std::string prefix = platform::JoinPath(detail::state().interfaceTempDir, "DVQ." + FileNameOf(path) + ".");
   for (int attempt = 1; attempt <= kSwapAttempts; ++attempt) {
     long random = std::lround(detail::NextRandom() * 4095.0);
     std::string candidate = prefix + UpperHex(attempt) + "." + UpperHex(random) + ".TMP";

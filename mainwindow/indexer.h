@@ -55,7 +55,10 @@ class Indexer {
   // list order, whatever order the transfers end in.
   ScanSummary Scan();
 
-  int16_t scanCount() const { return scanCount_; }
+  int32_t scanCount() const { return scanCount_; }
+  // False when "Number of entries" held a number beyond 32 bits: a Scan then tells
+  // the user so and scans nothing.
+  bool scanCountReadable() const { return scanCountReadable_; }
   bool exitNow() const { return exitNow_; }
   bool scanning() const { return scanning_; }
 
@@ -81,7 +84,9 @@ class Indexer {
   bool exitNow_ = false;
   bool ended_ = false;
   bool scanning_ = false;
-  int16_t scanCount_ = 0;
+  int32_t scanCount_ = 0;
+  bool scanCountReadable_ = true;
+  std::string countText_;  // "Number of entries" as read at start-up
 };
 
 }  // namespace Window

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,14 +85,16 @@ TEST_F(StartUpTest, RestoresAWindowStateThatIsANumberOfAValidState) {
   }
 }
 
-TEST_F(StartUpTest, ReadsTheScanCountAsTheNearest16BitNumber) {
+TEST_F(StartUpTest, ReadsTheScanCountUpTo32BitsAsStored) {
   struct Case {
     const char* entries;
-    int16_t count;
+    int32_t count;
   };
   const Case cases[] = {
-      {"3", 3},   {"2.5", 2},   {"3.5", 4},       {" 7 pages", 7}, {"abc", 0}, {"", 0},
-      {"-2", -2}, {"1e2", 100}, {"32767", 32767}, {"32768", 0},    {"1e9", 0},
+      {"3", 3},         {"2.5", 2},       {"3.5", 4},          {" 7 pages", 7},
+      {"abc", 0},       {"", 0},          {"-2", -2},          {"1e2", 100},
+      {"1 2", 1},       {"2D1", 20},      {"&H10", 0},         {"32767", 32767},
+      {"32768", 32768}, {"33000", 33000}, {"1e9", 1000000000}, {"2147483647", 2147483647},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("Number of entries [") + c.entries + "]");
@@ -101,6 +104,33 @@ TEST_F(StartUpTest, ReadsTheScanCountAsTheNearest16BitNumber) {
     Indexer fresh(window, fetcher);
     fresh.Load();
     EXPECT_EQ(fresh.scanCount(), c.count);
+    EXPECT_TRUE(fresh.scanCountReadable());
+  }
+}
+
+TEST_F(StartUpTest, ACountBeyond32BitsCannotBeReadAndAScanSaysSo) {
+  std::vector<std::string> shown;
+  platform::InstallWarningHook(
+      [&shown](const std::string& title, const std::string& text) { shown.push_back(title + ": " + text); });
+  const char* unreadable[] = {"2147483648", "99999999999", "-2147483649", "1e999"};
+  for (const char* entries : unreadable) {
+    SCOPED_TRACE(std::string("Number of entries [") + entries + "]");
+    ResetModules();
+    shown.clear();
+    tree.Write("C:\\Prog\\URL list",
+               std::string("File1=http://h/1\r\nNumber of entries=") + entries + "\r\n");
+    tree.Write("C:\\Prog\\Databank.loc", "URL list=C:\\Prog\\URL list\r\n");
+    Indexer fresh(window, fetcher);
+    fresh.Load();
+    EXPECT_FALSE(fresh.scanCountReadable());
+    EXPECT_TRUE(shown.empty());
+    Window::ScanSummary summary = fresh.Scan();
+    EXPECT_EQ(summary.stored + summary.skipped + summary.failed, 0);
+    EXPECT_TRUE(fetcher.requests.empty());
+    EXPECT_EQ(shown, std::vector<std::string>{std::string(Window::kCaption) +
+                                              ": The scan count cannot be read: \"Number of entries\" of the "
+                                              "address list holds [" +
+                                              entries + "]. Nothing was scanned."});
   }
 }
 
@@ -381,8 +411,11 @@ class DriveRootScanTest : public IndexerTest {
   DriveRootScanTest() : IndexerTest("C:\\") {}
 };
 
-TEST_F(DriveRootScanTest, ThePagePathDoublesTheBackslashAfterTheDrive) {
-  EXPECT_EQ(Window::PagePath(3), "C:\\\\Web3.html");
+TEST_F(DriveRootScanTest, EveryStoredPathHasOneBackslashAfterTheDrive) {
+  // No temporary path in the locator: the suite's temporary directory is the program
+  // directory, the root of C: too.
+  std::filesystem::remove(tree.Host("C:\\FileLoc"));
+  EXPECT_EQ(Window::PagePath(3), "C:\\Web3.html");
   fetcher.pages["http://h/1"] = Serves("root page");
   Window::AppendToAddressList({"http://h/1"});
   ResetModules();
@@ -390,7 +423,21 @@ TEST_F(DriveRootScanTest, ThePagePathDoublesTheBackslashAfterTheDrive) {
   indexer.Load();
   indexer.Scan();
   EXPECT_EQ(tree.Read("C:\\Web1.html"), "root page");
-  EXPECT_EQ(ListEntries("Local copies"), std::vector<std::string>{"zel:///C:\\\\Web1.html"});
+  EXPECT_EQ(ListEntries("Local copies"), std::vector<std::string>{"zel:///C:\\Web1.html"});
+  struct Stored {
+    std::string databank;
+    std::string key;
+    std::string value;
+  };
+  const Stored stored[] = {
+      {"C:\\FileLoc", "STATUS", "C:\\STATUS"},
+      {"C:\\FileLoc", "Tarnwick databanks", "C:\\Databank.loc"},
+      {"C:\\STATUS", "Tarnwick path", "C:\\tarnwick.EXE"},
+      {"C:\\Databank.loc", "URL list", "C:\\URL list"},
+      {"C:\\Databank.loc", "Local copies", "C:\\Local copies"},
+  };
+  for (const Stored& s : stored)
+    EXPECT_EQ(Data::Query(s.databank, s.key), s.value) << s.databank << ": " << s.key;
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "mainwindow/indexer.h"
 #include "mainwindow/page_file.h"
 #include "platform/files.h"
+#include "platform/join_path.h"
 #include "platform/resolve.h"
 #include "platform/stat_reuse.h"
+#include "platform/window_hooks.h"
 #include "project/org.h"
 
 namespace Window {
@@ -40,7 +42,7 @@ std::optional<ScanTransfers::Planned> PlanFetch(int32_t entry) {
 }  // namespace
 
 std::string PagePath(int32_t entry) {
-  return platform::ProgramDirectoryText() + "\\Web" + std::to_string(entry) + ".html";
+  return platform::JoinPath(platform::ProgramDirectoryText(), "Web" + std::to_string(entry) + ".html");
 }
 
 ScanSummary Indexer::Scan() {
@@ -49,6 +51,13 @@ ScanSummary Indexer::Scan() {
   // scan inside the first.
   if (scanning_ || ended_) {
     summary.refused = true;
+    return summary;
+  }
+  if (!scanCountReadable_) {
+    platform::ShowWarning(kCaption,
+                          "The scan count cannot be read: \"Number of entries\" of the address list "
+                          "holds [" +
+                              countText_ + "]. Nothing was scanned.");
     return summary;
   }
   scanning_ = true;

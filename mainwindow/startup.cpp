@@ -5,6 +5,7 @@
 #include "logfiles/file.h"
 #include "mainwindow/indexer.h"
 #include "mainwindow/numbers.h"
+#include "platform/leading_number.h"
 #include "project/org.h"
 #include "status/status.h"
 
@@ -35,9 +36,11 @@ void Indexer::Load() {
   std::optional<int16_t> state = saved ? NearestInt16(*saved) : std::nullopt;
   if (state && IsWindowState(*state)) window_.SetWindowState(*state);
 
-  // Outside the 16-bit range the count stays as it was: nothing to scan.
-  std::string entries = Data::Query(Org::ProjectDatabankPath(kProject, "URL list"), "Number of entries");
-  if (std::optional<int16_t> count = NearestInt16(LeadingNumber(entries))) scanCount_ = *count;
+  // Counts up to 2^31-1 are read as stored; one beyond cannot be, and Scan says so.
+  countText_ = Data::Query(Org::ProjectDatabankPath(kProject, "URL list"), "Number of entries");
+  std::optional<int32_t> count = platform::NearestInt32(platform::ReadLeadingNumber(countText_).value);
+  scanCount_ = count.value_or(0);
+  scanCountReadable_ = count.has_value();
 
   window_.SetCaption(kCaption);
 }

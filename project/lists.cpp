@@ -26,11 +26,17 @@ bool ListHolds(const std::string& file, const std::string& entry) {
 
 void AddToProjectList(std::string project, std::string list, std::string entry) {
   std::string converted = detail::ResourceAddress(entry);
+  if (converted.empty()) {
+    Data::detail::IoLog("Project list [" + list + "] of [" + project + "]: entry [" + entry +
+                        "] names no file, nothing stored");
+    return;
+  }
   Data::AppendSerial(ProjectDatabankPath(project, list), kListName, converted);
 }
 
 void RemoveFromProjectList(std::string project, std::string list, std::string entry) {
   std::string converted = detail::ResourceAddress(entry);
+  if (converted.empty()) return;  // no list holds it
   std::string file = ProjectDatabankPath(project, list);
   // Removal by value takes the value as held: given another, it would move or drop
   // entries the list still needs.

@@ -48,6 +48,23 @@ TEST_F(ProjectListTest, EntriesAreStoredAsResourceAddressesUnlessTheyHoldColonSl
   }
 }
 
+// An entry that names no file would be stored as the address of nothing.
+TEST_F(ProjectListTest, AnEntryThatNamesNoFileIsNotStoredButLogged) {
+  const std::string refused[] = {"", "sub\\", "C:\\", "C:\\pages\\"};
+  for (const std::string& entry : refused) {
+    SCOPED_TRACE("entry [" + entry + "]");
+    ResetModules();
+    StartAccess();
+    WriteList("File1=http://example.test/\r\n");
+    Data::ClearIoLog(false);
+    Org::AddToProjectList("Tarnwick", "Local copies", entry);
+    EXPECT_EQ(ListFile(), kMarkers + "File1=http://example.test/\r\n");
+    EXPECT_EQ(tree.LogMessages("C:\\Prog\\Database_IO.log"),
+              std::vector<std::string>{"Project list [Local copies] of [Tarnwick]: entry [" + entry +
+                                       "] names no file, nothing stored"});
+  }
+}
+
 TEST_F(ProjectListTest, AddingAnEntryTwiceGivesTwoEntries) {
   StartAccess();
   Org::AddToProjectList("Tarnwick", "Local copies", "page.html");

@@ -7,7 +7,9 @@ namespace Org::detail {
 
 std::string ResourceAddress(const std::string& entry) {
   if (entry.find(":/") != std::string::npos) return entry;
-  return "zel://" + STATUS::RetrieveLocalId() + "/" + Data::ResolveDatabankPath(entry);
+  std::string path = Data::ResolveDatabankPath(entry);
+  if (path.empty()) return {};
+  return "zel://" + STATUS::RetrieveLocalId() + "/" + path;
 }
 
 }  // namespace Org::detail

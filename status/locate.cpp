@@ -6,6 +6,7 @@
 #include "databank/data.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/join_path.h"
 #include "platform/resolve.h"
 #include "platform/window_hooks.h"
 #include "status/state.h"
@@ -33,8 +34,9 @@ const char kWarningText[] =
     "This application will now wait until the error is repaired and then resume loading.\r\n\r\n"
     "Press OK to begin.";
 
+// The length of the file the databank store reads and writes as the STATUS databank.
 std::optional<int64_t> StatusDatabankLength() {
-  auto file = platform::StatFile(state().statusPath);
+  auto file = platform::StatFile(Data::ResolveDatabankPath(state().statusPath));
   if (!file) return std::nullopt;
   return file->size;
 }
@@ -49,10 +51,11 @@ void WaitForRepair() {
   for (;;) {
     const double pollStarted = host.ElapsedSeconds();
     StatusLog("Waiting...");
-    // A length that cannot be read counts as below the limit. Both are asked at
+    // A length that cannot be read shows no repaired databank. Both are asked at
     // every poll, so each poll leaves its running line in the log.
-    bool small = StatusDatabankLength().value_or(0) < kResumeLimit;
-    bool running = detail::IsRunningAfresh(kRepairProgram);
+    std::optional<int64_t> length = StatusDatabankLength();
+    bool small = length && *length < kResumeLimit;
+    bool running = detail::IsRunningAfresh(kRepairProgram) && detail::RegisteredProgramMayRun(kRepairProgram);
     if (small && !running) {
       StatusLog("Kembrit program finnished.");
       return;
@@ -87,7 +90,7 @@ void LocateStatusDatabank() {
   detail::State& s = state();
   s.statusPath = Data::Query(kLocator, "STATUS");
   if (s.statusPath.empty()) {
-    s.statusPath = Data::tempDir() + "\\STATUS";
+    s.statusPath = platform::JoinPath(Data::tempDir(), "STATUS");
     Data::Set(kLocator, "STATUS", s.statusPath);
   }
   StatusLog("Located STATUS databank in [" + s.statusPath + "]");
@@ -96,7 +99,7 @@ void LocateStatusDatabank() {
 }
 
 void RotateStatusLog(bool keepBackup) {
-  platform::StartFreshLog(platform::ProgramDirectoryText() + "\\STATUS.log", keepBackup);
+  platform::StartFreshLog(platform::JoinPath(platform::ProgramDirectoryText(), "STATUS.log"), keepBackup);
   state().statusLogOn = true;
 }
 

@@ -90,6 +90,58 @@ TEST_F(LocateTest, StatusPathComesFromTheLocatorOrGoesToTheTemporaryDirectory) {
   }
 }
 
+// The size check measures the file that the databank store reads and writes under
+// the located path, whatever form the locator gives it in.
+TEST_F(LocateTest, TheSizeCheckMeasuresTheFileTheRegistryUses) {
+  tree.host().vars["ZEL_START_TIMEOUT"] = "0";
+  const std::string elsewhere = tree.root() + "/elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::string zPath = "Z:" + elsewhere + "/STATUS";
+  for (char& c : zPath) c = c == '/' ? '\\' : c;
+  struct Case {
+    std::string located;
+    std::string hostFile;  // where the store keeps it
+  };
+  const Case cases[] = {
+      {"\\STATUS", tree.Host("C:\\Prog\\STATUS")},
+      {"STATUS", tree.Host("C:\\Prog\\STATUS")},
+      {"C:\\Temp\\STATUS", tree.Host("C:\\Temp\\STATUS")},
+      {zPath, elsewhere + "/STATUS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.located);
+    ResetModules();
+    warnings.clear();
+    for (const Case& other : cases) std::filesystem::remove(other.hostFile);
+    tree.Write("C:\\FileLoc", "Temporary path=C:\\Temp\r\nSTATUS=" + c.located + "\r\n");
+    std::filesystem::create_directories(tree.Host("C:\\Temp"));
+    // What the located text names as a platform path: the root of the drive.
+    tree.Write("C:\\STATUS", FilledTo(kInstalled, 1000));
+    std::ofstream(c.hostFile, std::ios::binary) << FilledTo(kInstalled, 60000);
+    STATUS::RotateStatusLog(false);
+    ::testing::internal::CaptureStderr();
+    STATUS::LocateStatusDatabank();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LogCount("Databank size [60000]"), 1u);
+    EXPECT_EQ(warnings.size(), 1u);
+  }
+}
+
+// While the databank's length cannot be read, nothing shows it repaired.
+TEST_F(LocateTest, AMissingDatabankDoesNotEndTheRepairWait) {
+  tree.host().vars["ZEL_REPAIR_TIMEOUT"] = "5";
+  StartAccess(FilledTo(std::string(kInstalled) + "Kembrit running=Yes\r\n", 60000));
+  STATUS::RotateStatusLog(false);
+  SteppingHost scene(tree.host());
+  scene.steps = {
+      [&] { std::filesystem::remove(tree.Host(kStatusDatabank)); },
+      [&] { ShrinkToFewLines(std::string(kInstalled) + "Kembrit running=No\r\n"); },
+  };
+  STATUS::LocateStatusDatabank();
+  EXPECT_EQ(LogCount("Waiting..."), 3u);
+  EXPECT_EQ(LogCount("Kembrit program finnished."), 1u);
+}
+
 TEST_F(LocateTest, ARunWithoutRepairLogsTheseLinesInOrder) {
   const std::string status = std::string(kInstalled) + "Kembrit running=No\r\n";
   StartAccess(status);

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "databank/data.h"
+#include "platform/leading_number.h"
 #include "status/state.h"
 #include "status/status.h"
 
@@ -19,33 +19,6 @@ using detail::state;
 using detail::StatusLog;
 
 namespace detail {
-
-double LeadingNumber(const std::string& text) {
-  size_t i = 0;
-  auto digits = [&] {
-    size_t start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    return i > start;
-  };
-  while (i < text.size() && text[i] == ' ') ++i;
-  size_t start = i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  bool whole = digits();
-  bool fraction = false;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    fraction = digits();
-  }
-  if (!whole && !fraction) return 0;
-  size_t mantissaEnd = i;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (!digits()) i = mantissaEnd;
-  }
-  double value = std::strtod(text.substr(start, i - start).c_str(), nullptr);
-  return std::isfinite(value) ? value : 0;
-}
 
 std::string PulseText(double pulse) {
   char digits[40];
@@ -75,8 +48,9 @@ std::string RetrieveLocalId() {
 
 int32_t RetrievePulse() {
   const std::string& databank = LocatedStatusPath();
-  double pulse = detail::LeadingNumber(Data::Query(databank, "Pulse"));
-  if (pulse == 0) {
+  double pulse = platform::ReadLeadingNumber(Data::Query(databank, "Pulse")).value;
+  // The default replaces every pulse that comes out as 0, a fraction such as 0.4 too.
+  if (detail::NearestWhole(pulse) == 0) {
     Data::Set(databank, "Pulse", "1000");
     pulse = 1000;
   }

@@ -6,9 +6,6 @@
 
 namespace STATUS::detail {
 
-// The number that the text begins with (after blanks: sign, digits, fraction,
-// exponent); 0 when it begins with none.
-double LeadingNumber(const std::string& text);
 // The pulse as its log line shows it: one blank before a number that is not
 // negative, no zero before the point.
 std::string PulseText(double pulse);

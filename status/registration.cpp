@@ -2,6 +2,7 @@
 // further information, and the readers of those entries.
 #include "databank/data.h"
 #include "platform/host.h"
+#include "platform/join_path.h"
 #include "platform/resolve.h"
 #include "platform/timetext.h"
 #include "platform/winpath.h"
@@ -18,7 +19,7 @@ namespace {
 
 // Program directory, "\", the executable's name, and ".EXE" whatever its extension.
 std::string ExecutablePathText() {
-  return platform::ProgramDirectoryText() + "\\" + platform::ExecutableName() + ".EXE";
+  return platform::JoinPath(platform::ProgramDirectoryText(), platform::ExecutableName() + ".EXE");
 }
 
 // One attempt: the four entries, then the check that the running entry reads back.

@@ -22,6 +22,24 @@ namespace {
 
 std::string Word(bool flag) { return flag ? "True" : "False"; }
 
+// Registered as running, and not shown dead by the host.
+bool RunsForReal(const std::string& app) { return IsRunning(app) && detail::RegisteredProgramMayRun(app); }
+
+void GiveUpWaitingFor(const std::string& app, double startTimeout) {
+  detail::ReportGivingUp("Gave up waiting for [" + app + "] to run after " +
+                         detail::SecondsText(startTimeout) +
+                         " seconds (ZEL_START_TIMEOUT). Going on without it.");
+}
+
+// RunApplication, telling whether a process was started.
+bool StartApplication(const std::string& app, int32_t windowMode) {
+  std::string path = Data::Query(LocatedStatusPath(), app + " path");
+  bool started = platform::StartProgram(path, windowMode);
+  StatusLog("Running application [" + app + "] (path is [" + path + "]) in state [" +
+            std::to_string(windowMode) + "]");
+  return started;
+}
+
 // Lets window events run until the poll interval since started has passed; short
 // sleeps keep an idle program from spinning without making a window sluggish.
 void LetEventsRunFor(double interval, double started) {
@@ -44,11 +62,9 @@ bool WaitUntilRunning(const std::string& app) {
     double pollStarted = host.ElapsedSeconds();
     Data::DropCachedDatabank(app + " running");
     LetEventsRunFor(settings.pollInterval, pollStarted);
-    if (IsRunning(app)) return true;
+    if (RunsForReal(app)) return true;
     if (host.ElapsedSeconds() - waitStarted >= settings.startTimeout) {
-      detail::ReportGivingUp("Gave up waiting for [" + app + "] to run after " +
-                             detail::SecondsText(settings.startTimeout) +
-                             " seconds (ZEL_START_TIMEOUT). Going on without it.");
+      GiveUpWaitingFor(app, settings.startTimeout);
       return false;
     }
   }
@@ -59,16 +75,22 @@ bool WaitUntilRunning(const std::string& app) {
 namespace detail {
 
 bool EnsureRunningWithinBound(const std::string& app, int32_t windowMode) {
+  LocatedStatusPath();  // before the first line, as every operation of the module
   StatusLog("Supposed to make sure [" + app + "] is running...");
   if (!IsInstalled(app)) {
     StatusLog(" App not installed");
     return false;
   }
-  if (!IsRunning(app)) {
+  if (!RunsForReal(app)) {
     StatusLog(" App found not to be running");
-    RunApplication(app, windowMode);
-    if (!IsRunning(app)) {
+    bool started = StartApplication(app, windowMode);
+    if (!RunsForReal(app)) {
       StatusLog(" App not yet running, waiting...");
+      // Nothing was started that could register: the wait ends at once.
+      if (!started) {
+        GiveUpWaitingFor(app, ReadWaitSettings().startTimeout);
+        return false;
+      }
       if (!WaitUntilRunning(app)) return false;
     }
   }
@@ -79,6 +101,10 @@ bool EnsureRunningWithinBound(const std::string& app, int32_t windowMode) {
 bool IsRunningAfresh(const std::string& app) {
   Data::DropCachedDatabank(app + " running");
   return IsRunning(app);
+}
+
+bool RegisteredProgramMayRun(const std::string& app) {
+  return platform::ProgramRuns(Data::Query(LocatedStatusPath(), app + " path")).value_or(true);
 }
 
 }  // namespace detail
@@ -97,12 +123,7 @@ bool IsInstalled(std::string app) {
   return installed;
 }
 
-void RunApplication(std::string app, int32_t windowMode) {
-  std::string path = Data::Query(LocatedStatusPath(), app + " path");
-  platform::StartProgram(path, windowMode);
-  StatusLog("Running application [" + app + "] (path is [" + path + "]) in state [" +
-            std::to_string(windowMode) + "]");
-}
+void RunApplication(std::string app, int32_t windowMode) { StartApplication(app, windowMode); }
 
 void EnsureRunning(std::string app, int32_t windowMode) { detail::EnsureRunningWithinBound(app, windowMode); }
 

@@ -15,4 +15,9 @@ bool EnsureRunningWithinBound(const std::string& app, int32_t windowMode);
 // second of the cached stamp.
 bool IsRunningAfresh(const std::string& app);
 
+// False only when the host shows that no process runs the program registered for
+// app, so that a running entry left behind by a program that died is not trusted;
+// true when that cannot be known.
+bool RegisteredProgramMayRun(const std::string& app);
+
 }  // namespace STATUS::detail

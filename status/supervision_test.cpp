@@ -2,11 +2,15 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/window_hooks.h"
 #include "status/test_fixture.h"
 
@@ -23,7 +27,112 @@ class SupervisionTest : public StatusTest {
     STATUS::LocateStatusDatabank();
     STATUS::RotateStatusLog(false);
   }
+
+  // A program that starts and ends at once, without registering.
+  void WriteIdleProgram(const std::string& winPath) {
+    tree.Write(winPath, "#!/bin/sh\nexit 0\n");
+    ::chmod(tree.Host(winPath).c_str(), 0755);
+  }
 };
+
+// Every operation finds the STATUS databank before it writes its first line.
+TEST_F(SupervisionTest, TheFirstOperationOfAProgramLocatesBeforeItLogs) {
+  struct Case {
+    std::string name;
+    std::function<void()> operation;
+    std::string firstOwnLine;
+  };
+  const Case cases[] = {
+      {"RegisterApplication", [] { STATUS::RegisterApplication("A"); },
+       "Registered application [A] at [C:\\Prog\\tarnwick.EXE]"},
+      {"RegisterInfo", [] { STATUS::RegisterInfo("A", "ID", "x"); },
+       "Registered additional information (ID) for [A]: [x]"},
+      {"UnregisterApplication", [] { STATUS::UnregisterApplication("A"); }, "Unregistered application [A]"},
+      {"RetrieveInfo", [] { STATUS::RetrieveInfo("A", "ID"); },
+       "Retrieved additional information (ID) for [A]: []"},
+      {"RetrieveLocalId", [] { STATUS::RetrieveLocalId(); }, "Retrieved local ID as []"},
+      {"RetrievePulse", [] { STATUS::RetrievePulse(); }, "Retrieved ZEL Pulse as [ 1000]"},
+      {"LastRunTime", [] { STATUS::LastRunTime("A"); }, "Application [A]'s run time determined to be []"},
+      {"LastRunDate", [] { STATUS::LastRunDate("A"); }, "Application [A]'s run date determined to be []"},
+      {"LastRunPath", [] { STATUS::LastRunPath("A"); }, "Application [A]'s run path determined to be []"},
+      {"IsRunning", [] { STATUS::IsRunning("A"); }, "Determined if [A] is running as [False]"},
+      {"IsInstalled", [] { STATUS::IsInstalled("A"); }, "Determined if [A] is installed as [False]"},
+      {"RunApplication", [] { STATUS::RunApplication("A", 1); },
+       "Running application [A] (path is []) in state [1]"},
+      {"EnsureRunning", [] { STATUS::EnsureRunning("A", 1); }, "Supposed to make sure [A] is running..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetModules();
+    std::filesystem::remove(tree.Host("C:\\Prog\\STATUS.log"));
+    StartAccess("Other=1\r\n");
+    STATUS::RotateStatusLog(false);
+    c.operation();
+    const std::vector<std::string> log = StatusLog();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], "Located STATUS databank in [C:\\Temp\\STATUS]");
+    EXPECT_EQ(log[1], "Determined if [Kembrit] is installed as [False]");
+    EXPECT_EQ(log[2], "");
+    EXPECT_EQ(log[3], c.firstOwnLine);
+  }
+}
+
+// A start that failed leaves nothing to wait for: the wait ends at once, with the
+// message of the start bound.
+TEST_F(SupervisionTest, EnsureRunningEndsTheWaitAtOnceWhenNothingCouldBeStarted) {
+  tree.host().vars["ZEL_START_TIMEOUT"] = "30";
+  const std::string message =
+      "Gave up waiting for [App] to run after 30 seconds (ZEL_START_TIMEOUT). Going on without it.";
+  StartLogging("App path=C:\\Apps\\missing.EXE\r\nApp running=No\r\n");
+  ::testing::internal::CaptureStderr();
+  STATUS::EnsureRunning("App", 6);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ZEL STATUS subsystem: " + message + "\n");
+  const std::vector<std::string> expected = {
+      "Supposed to make sure [App] is running...",
+      "Determined if [App] is installed as [True]",
+      "Determined if [App] is running as [False]",
+      " App found not to be running",
+      "Running application [App] (path is [C:\\Apps\\missing.EXE]) in state [6]",
+      "Determined if [App] is running as [False]",
+      " App not yet running, waiting...",
+      message,
+  };
+  EXPECT_EQ(StatusLog(), expected);
+}
+
+// A running entry is trusted only while the host does not show that nothing runs the
+// registered program.
+TEST_F(SupervisionTest, EnsureRunningStartsAProgramWhoseRunningEntryOutlivedIt) {
+  const std::string app = tree.Host("C:\\Apps\\app");
+  const std::string message =
+      "Gave up waiting for [App] to run after 0.3 seconds (ZEL_START_TIMEOUT). Going on without it.";
+  struct Case {
+    std::string name;
+    std::optional<std::vector<std::string>> running;
+    bool started;
+  };
+  const Case cases[] = {
+      {"runs", std::vector<std::string>{"/bin/sh", app}, false},
+      {"cannot be known", std::nullopt, false},
+      {"died", std::vector<std::string>{"/bin/sh"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetModules();
+    WriteIdleProgram("C:\\Apps\\app");
+    StartLogging("App path=C:\\Apps\\app.EXE\r\nApp running=Yes\r\n");
+    platform::InstallProcessListing([&c] { return c.running; });
+    ::testing::internal::CaptureStderr();
+    STATUS::EnsureRunning("App", 1);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LogCount(" App found not to be running"), c.started ? 1u : 0u);
+    EXPECT_EQ(LogCount("Running application [App] (path is [C:\\Apps\\app.EXE]) in state [1]"),
+              c.started ? 1u : 0u);
+    // The started program ends without registering: the start bound is reached.
+    EXPECT_EQ(LogCount(" App now running!"), c.started ? 0u : 1u);
+    EXPECT_EQ(LogCount(message), c.started ? 1u : 0u);
+  }
+}
 
 TEST_F(SupervisionTest, InstalledMeansANonBlankPath) {
   struct Case {
@@ -90,7 +199,8 @@ TEST_F(SupervisionTest, EnsureRunningStartsNothingForAnAppNotInstalledOrAlreadyR
 
 TEST_F(SupervisionTest, EnsureRunningLetsWindowEventsRunWhileItWaits) {
   tree.host().vars["ZEL_START_TIMEOUT"] = "30";
-  StartLogging("App path=C:\\Apps\\missing.EXE\r\nApp running=No\r\n");
+  WriteIdleProgram("C:\\Apps\\app");
+  StartLogging("App path=C:\\Apps\\app.EXE\r\nApp running=No\r\n");
   int events = 0;
   // An event handler of the program registers the application after a while.
   platform::InstallEventsHook([&] {
@@ -104,7 +214,7 @@ TEST_F(SupervisionTest, EnsureRunningLetsWindowEventsRunWhileItWaits) {
       "Determined if [App] is installed as [True]",
       "Determined if [App] is running as [False]",
       " App found not to be running",
-      "Running application [App] (path is [C:\\Apps\\missing.EXE]) in state [4]",
+      "Running application [App] (path is [C:\\Apps\\app.EXE]) in state [4]",
       "Determined if [App] is running as [False]",
       " App not yet running, waiting...",
   };

@@ -1,7 +1,8 @@
 // Fixture for tests of module STATUS: a fresh drive C: with the program in C:\Prog,
 // the suite's temporary directory C:\Temp holding the STATUS databank, the clock
-// frozen at 08-15-2004 17:03:15, short waits, a warning hook that answers at once,
-// and the state of Data, File and STATUS reset before and after.
+// frozen at 08-15-2004 17:03:15, short waits, a warning hook that answers at once, a
+// host that cannot tell which programs run (so a running entry is trusted), and the
+// state of Data, File and STATUS reset before and after.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "databank/data.h"
 #include "logfiles/file.h"
+#include "platform/process.h"
 #include "platform/window_hooks.h"
 #include "status/status.h"
 #include "tests/support/temp_tree.h"
@@ -31,8 +33,10 @@ class StatusTest : public ::testing::Test {
     platform::InstallWarningHook([this](const std::string& title, const std::string& text) {
       warnings.push_back({title, text});
     });
+    platform::InstallProcessListing([] { return std::nullopt; });
   }
   ~StatusTest() override {
+    platform::InstallProcessListing({});
     platform::InstallWarningHook(nullptr);
     platform::InstallEventsHook(nullptr);
     ResetModules();

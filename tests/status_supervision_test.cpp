@@ -54,6 +54,7 @@ class RepairProgramTest : public StatusTest {
     tree.host().vars["ZEL_POLL_INTERVAL"] = "0.05";
     tree.host().vars["ZEL_START_TIMEOUT"] = "20";
     tree.host().vars["ZEL_REPAIR_TIMEOUT"] = "20";
+    platform::InstallProcessListing({});  // the host's own: which programs really run
   }
 
   // The helper as the Linux program of the suite: registered with ".EXE", stored
@@ -104,6 +105,28 @@ TEST_F(RepairProgramTest, StartsTheRepairProgramAndResumesOnceItHasRepaired) {
   EXPECT_NE(status.find("Kembrit path=C:\\Repair\\kembrit.EXE\r\n"), std::string::npos);
   EXPECT_NE(status.find("Kembrit window mode=6\r\n"), std::string::npos);
   EXPECT_NE(status.find("Kembrit running=No \r\n"), std::string::npos);
+}
+
+// A running entry left behind by a repair program that died is not trusted: nothing
+// runs the registered program, so it is started and repairs as usual.
+TEST_F(RepairProgramTest, ARunningEntryOfADeadRepairProgramDoesNotHoldUpTheStart) {
+  InstallHelper();
+  StartAccess(FilledTo("Kembrit path=C:\\Repair\\kembrit.EXE\r\nKembrit running=Yes\r\n", 60000));
+  STATUS::RotateStatusLog(false);
+  ::testing::internal::CaptureStderr();
+  STATUS::LocateStatusDatabank();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(LogHoldsInOrder({
+      "Determined if [Kembrit] is running as [True]",
+      " App found not to be running",
+      "Running application [Kembrit] (path is [C:\\Repair\\kembrit.EXE]) in state [6]",
+      " App now running!",
+      "Waiting...",
+      "Kembrit program finnished.",
+      "",
+  }));
+  EXPECT_NE(StatusFile().find("Kembrit window mode=6\r\n"), std::string::npos);
+  EXPECT_LT(StatusFile().size(), 51200u);
 }
 
 TEST_F(RepairProgramTest, AMissingRepairProgramEndsTheWaitAtTheStartBound) {

@@ -324,6 +324,23 @@ TEST_P(TarnwickScanTest, ATerminatedScanUnregistersTheProgram) {
   EXPECT_EQ(HiddenFiles(), std::vector<std::string>{});
 }
 
+TEST_F(TarnwickProgramTest, AScanCountThatCannotBeReadIsToldAndEndsTheScanWithStatus1) {
+  ASSERT_EQ(Tarnwick({"add", Url("/page/1")}).status, 0);
+  std::string list = tree_.Read("C:\\Prog\\URL list");
+  const std::string count = "Number of entries=1\r\n";
+  ASSERT_NE(list.find(count), std::string::npos) << list;
+  list.replace(list.find(count), count.size(), "Number of entries=99999999999\r\n");
+  tree_.Write("C:\\Prog\\URL list", list);
+  ProgramRun scan = Tarnwick({"scan"});
+  EXPECT_EQ(scan.status, 1) << scan.err;
+  EXPECT_NE(scan.err.find("The scan count cannot be read: \"Number of entries\" of the address list holds "
+                          "[99999999999]. Nothing was scanned.\n"),
+            std::string::npos)
+      << scan.err;
+  EXPECT_EQ(Requests("/page/1"), 0);
+  EXPECT_FALSE(PageExists(1));
+}
+
 TEST_F(TarnwickProgramTest, EightJobsLeaveTheSameFilesRecordsAndProgressAsOne) {
   // A scan of the empty list makes "Local copies", so both scans below start from the
   // same one, creation time and all.

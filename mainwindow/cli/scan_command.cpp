@@ -38,6 +38,7 @@ int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress) {
   PrintSummary(summary, std::max<int>(0, indexer.scanCount()), progress);
   if (!window.ended()) indexer.Unload();
   if (summary.ended) return kScanInterrupted;
+  if (!indexer.scanCountReadable()) return kScanCountUnreadable;
   return summary.failed == 0 ? kScanAllDone : kScanSomeFailed;
 }
 

@@ -13,6 +13,8 @@ namespace Window {
 inline constexpr int kScanAllDone = 0;
 inline constexpr int kScanSomeFailed = 1;
 inline constexpr int kScanInterrupted = 130;
+// The address list's count could not be read, so nothing was scanned.
+inline constexpr int kScanCountUnreadable = 1;
 
 // Start-up, Scan with up to jobs transfers at once, and shut-down, with one progress
 // line per entry and a summary on progress. SIGINT and SIGTERM close the program as
