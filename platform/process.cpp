@@ -70,10 +70,13 @@ std::optional<std::vector<std::string>> ProcessesOfProc() {
   std::filesystem::directory_iterator entries("/proc", error);
   if (error) return std::nullopt;
   std::vector<std::string> programs;
-  for (const auto& entry : entries) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") == std::string::npos) AddProcessPrograms(entry.path(), programs);
+  // Stepping with an error code: processes come and go while the folder is read.
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::string name = entries->path().filename().string();
+    if (name.find_first_not_of("0123456789") == std::string::npos)
+      AddProcessPrograms(entries->path(), programs);
   }
+  if (error) return std::nullopt;
   return programs;
 }
 
