@@ -217,9 +217,9 @@ TEST_F(SerialTest, TrailingNumberReadsWhatFollowsTheLetters) {
       {"\xC4\xD6"
        "5",
        5},
-      // A number in a key is read as every stored number is, exponent included.
-      {"File1e3", 1000},
-      {"File2D1", 20},
+      // A number in a key is read as every stored number is: no exponent.
+      {"File1e3", 1},
+      {"File2D1", 2},
       {"File1 2", 1},
       {"File&H10", 0},
   };

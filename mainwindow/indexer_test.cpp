@@ -91,10 +91,10 @@ TEST_F(StartUpTest, ReadsTheScanCountUpTo32BitsAsStored) {
     int32_t count;
   };
   const Case cases[] = {
-      {"3", 3},         {"2.5", 2},       {"3.5", 4},          {" 7 pages", 7},
-      {"abc", 0},       {"", 0},          {"-2", -2},          {"1e2", 100},
-      {"1 2", 1},       {"2D1", 20},      {"&H10", 0},         {"32767", 32767},
-      {"32768", 32768}, {"33000", 33000}, {"1e9", 1000000000}, {"2147483647", 2147483647},
+      {"3", 3},         {"2.5", 2},       {"3.5", 4},  {" 7 pages", 7},
+      {"abc", 0},       {"", 0},          {"-2", -2},  {"1e2", 1},
+      {"1 2", 1},       {"2D1", 2},       {"&H10", 0}, {"32767", 32767},
+      {"32768", 32768}, {"33000", 33000}, {"1e9", 1},  {"2147483647", 2147483647},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("Number of entries [") + c.entries + "]");
@@ -112,8 +112,8 @@ TEST_F(StartUpTest, ACountBeyond32BitsCannotBeReadAndAScanSaysSo) {
   std::vector<std::string> shown;
   platform::InstallWarningHook(
       [&shown](const std::string& title, const std::string& text) { shown.push_back(title + ": " + text); });
-  const char* unreadable[] = {"2147483648", "99999999999", "-2147483649", "1e999"};
-  for (const char* entries : unreadable) {
+  const std::string unreadable[] = {"2147483648", "99999999999", "-2147483649", "1" + std::string(400, '0')};
+  for (const std::string& entries : unreadable) {
     SCOPED_TRACE(std::string("Number of entries [") + entries + "]");
     ResetModules();
     shown.clear();

@@ -12,14 +12,13 @@ TEST(NumbersTest, WholeTextNumberTakesOnlyANumberAsAWhole) {
     const char* text;
     double number;
   };
-  const Case numbers[] = {{"1", 1},   {" 2 ", 2},  {"1.5", 1.5}, {"-0", 0},
-                          {"2E0", 2}, {"2D1", 20}, {".5", 0.5}};
+  const Case numbers[] = {{"1", 1}, {" 2 ", 2}, {"1.5", 1.5}, {"-0", 0}, {".5", 0.5}};
   for (const Case& c : numbers) {
     std::optional<double> read = WholeTextNumber(c.text);
     ASSERT_TRUE(read.has_value()) << "text: [" << c.text << "]";
     EXPECT_DOUBLE_EQ(*read, c.number) << "text: [" << c.text << "]";
   }
-  const char* refused[] = {"", "  ", "abc", "1abc", "1 2", "-", ".", "&H1", "1e999", "2e"};
+  const char* refused[] = {"", "  ", "abc", "1abc", "1 2", "-", ".", "&H1", "2E0", "2D1", "2e"};
   for (const char* text : refused)
     EXPECT_FALSE(WholeTextNumber(text).has_value()) << "text: [" << text << "]";
 }

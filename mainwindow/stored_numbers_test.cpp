@@ -21,8 +21,8 @@ TEST_F(StoredNumbersTest, KeysThePulseAndTheScanCountReadOddTextAlike) {
     int32_t number;
   };
   const Case cases[] = {
-      {"1 2", 1}, {"2D1", 20}, {"1e3", 1000}, {"&H10", 0},      {"+3.5", 4}, {"-2", -2},
-      {"0.4", 0}, {".5", 0},   {"7.", 7},     {"12 beats", 12}, {"2.5", 2},  {"33000", 33000},
+      {"1 2", 1}, {"2D1", 2}, {"1e3", 1}, {"&H10", 0},      {"+3.5", 4}, {"-2", -2},
+      {"0.4", 0}, {".5", 0},  {"7.", 7},  {"12 beats", 12}, {"2.5", 2},  {"33000", 33000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("[" + c.text + "]");

@@ -13,20 +13,10 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSign(char c) { return c == '+' || c == '-'; }
-bool IsExponentMark(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 
 size_t SkipDigits(std::string_view text, size_t at) {
   while (at < text.size() && IsDigit(text[at])) ++at;
   return at;
-}
-
-// The end of the exponent that starts at at; at itself when none stands there.
-size_t ExponentEnd(std::string_view text, size_t at) {
-  if (at >= text.size() || !IsExponentMark(text[at])) return at;
-  size_t digits = at + 1;
-  if (digits < text.size() && IsSign(text[digits])) ++digits;
-  size_t end = SkipDigits(text, digits);
-  return end > digits ? end : at;
 }
 
 // strtod in the "C" locale: a window system may have switched the program's locale to
@@ -52,12 +42,7 @@ LeadingNumber ReadLeadingNumber(std::string_view text) {
     end = fractionEnd;
   }
   if (!digits) return {};
-  end = ExponentEnd(text, end);
-  std::string number(text.substr(start, end - start));
-  for (char& c : number) {
-    if (c == 'd' || c == 'D') c = 'e';
-  }
-  return {ParseInCLocale(number), end};
+  return {ParseInCLocale(std::string(text.substr(start, end - start))), end};
 }
 
 std::optional<int32_t> NearestInt32(double number) {

@@ -15,9 +15,9 @@ struct LeadingNumber {
   size_t end = 0;    // where the number ends in the text, leading blanks included; 0 for none
 };
 
-// Leading blanks skipped, then an optional sign, digits with an optional decimal point
-// and fraction, and an optional exponent ("E" or "D" in either case, an optional sign,
-// digits). Nothing else belongs to the number: "1 2" begins with 1, "&H10" with none.
+// Leading blanks skipped, then an optional sign and digits with an optional decimal
+// point and fraction. Nothing else belongs to the number: "1 2" and "1e3" begin with 1,
+// "&H10" with none.
 LeadingNumber ReadLeadingNumber(std::string_view text);
 
 // The nearest 32-bit integer, halves to the even neighbour; nullopt outside the range.

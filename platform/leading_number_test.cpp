@@ -21,9 +21,9 @@ TEST(LeadingNumberTest, ReadsTheNumberATextBeginsWith) {
       {"+4", 4, 2},        {"-.25", -0.25, 4},
       {"0.4", 0.4, 3},     {"1 2", 1, 1},
       {"12 beats", 12, 2}, {"1.2.3", 1.2, 3},
-      {"007", 7, 3},       {"1e3", 1000, 3},
-      {"1E+2", 100, 4},    {"2D1", 20, 3},
-      {"2d-1", 0.2, 4},    {"2e", 2, 1},
+      {"007", 7, 3},       {"1e3", 1, 1},
+      {"1E+2", 1, 1},      {"2D1", 2, 1},
+      {"2d-1", 2, 1},      {"2e", 2, 1},
       {"2E+", 2, 1},       {"2Dx", 2, 1},
       {"33000", 33000, 5}, {"2147483647", 2147483647, 10},
       {"", 0, 0},          {"   ", 0, 0},
@@ -41,7 +41,7 @@ TEST(LeadingNumberTest, ReadsTheNumberATextBeginsWith) {
 }
 
 TEST(LeadingNumberTest, ANumberTooLargeForADoubleReadsAsAnInfinity) {
-  for (const std::string& text : {std::string("1e999"), std::string(400, '9'), std::string("-1D999")}) {
+  for (const std::string& text : {std::string(400, '9'), "-" + std::string(400, '9')}) {
     LeadingNumber read = ReadLeadingNumber(text);
     EXPECT_TRUE(std::isinf(read.value)) << "text: [" << text << "]";
     EXPECT_EQ(read.end, text.size()) << "text: [" << text << "]";

@@ -51,7 +51,7 @@ TEST_F(MachineValuesTest, PulseDefaultsToAThousandAndRoundsHalvesToEven) {
       {"Pulse=3.5\r\n", 4, "Other=1\r\nPulse=3.5\r\n", "[ 3.5]"},
       {"Pulse=-7\r\n", -7, "Other=1\r\nPulse=-7\r\n", "[-7]"},
       {"Pulse=12 beats\r\n", 12, "Other=1\r\nPulse=12 beats\r\n", "[ 12]"},
-      {"Pulse=1e3\r\n", 1000, "Other=1\r\nPulse=1e3\r\n", "[ 1000]"},
+      {"Pulse=1e3\r\n", 1, "Other=1\r\nPulse=1e3\r\n", "[ 1]"},
       // Whatever rounds to 0 is replaced by the default.
       {"Pulse=0.5\r\n", 1000, "Other=1\r\nPulse=1000\r\n", "[ 1000]"},
       {"Pulse=.5\r\n", 1000, "Other=1\r\nPulse=1000\r\n", "[ 1000]"},
@@ -60,7 +60,7 @@ TEST_F(MachineValuesTest, PulseDefaultsToAThousandAndRoundsHalvesToEven) {
       {"Pulse=0.51\r\n", 1, "Other=1\r\nPulse=0.51\r\n", "[ .51]"},
       // Odd text is read as every stored number is.
       {"Pulse=1 2\r\n", 1, "Other=1\r\nPulse=1 2\r\n", "[ 1]"},
-      {"Pulse=2D1\r\n", 20, "Other=1\r\nPulse=2D1\r\n", "[ 20]"},
+      {"Pulse=2D1\r\n", 2, "Other=1\r\nPulse=2D1\r\n", "[ 2]"},
       {"Pulse=+3\r\n", 3, "Other=1\r\nPulse=+3\r\n", "[ 3]"},
       {"Pulse=&H10\r\n", 1000, "Other=1\r\nPulse=1000\r\n", "[ 1000]"},
       {"Pulse=99999999999\r\n", 2147483647, "Other=1\r\nPulse=99999999999\r\n", "[ 99999999999]"},
