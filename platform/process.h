@@ -3,6 +3,7 @@
 // part of a file name and can run nothing but the file they name.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +24,9 @@ std::optional<std::string> ProgramHostPath(std::string_view winPath);
 // window mode goes to the program in kWindowModeVariable. False when nothing could
 // be started.
 bool StartProgram(std::string_view winPath, int windowMode);
+
+// Whether a process of that id exists (of any user); leftovers named after their
+// process are removed only once it is gone.
+bool ProcessAlive(int64_t pid);
 
 }  // namespace platform
