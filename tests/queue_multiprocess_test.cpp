@@ -225,6 +225,8 @@ TEST(QueueMultiProcess, EntriesOfALockFreeAppenderArriveOnceEach) {
       int fd = ::open(queueHost.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
       if (fd < 0 || ::write(fd, entry.data(), entry.size()) != static_cast<ssize_t>(entry.size())) ::_exit(1);
       ::close(fd);
+      // Spread over the deletions, so that appends land at every step of them.
+      ::usleep(1000);
     }
     ::_exit(0);
   }

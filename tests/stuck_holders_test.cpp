@@ -45,7 +45,7 @@ class StuckHolderTest : public ::testing::Test {
     File::InitInterfaceFileAccess();
   }
   ~StuckHolderTest() override {
-    testing_support::EndStoppedHolder(holder_);
+    LetGo();
     Data::ResetModuleState();
     File::ResetModuleState();
   }
@@ -54,6 +54,8 @@ class StuckHolderTest : public ::testing::Test {
     holder_ = testing_support::StartStoppedLockHolder(tree.Host(winPath));
     ASSERT_GT(holder_, 0) << "no holder for " << winPath;
   }
+
+  void LetGo() { testing_support::EndStoppedHolder(std::exchange(holder_, -1)); }
 
   int LinesWith(const std::string& log, const std::string& message) const {
     int found = 0;
@@ -118,7 +120,7 @@ TEST_F(StuckHolderTest, EveryWriterGivesUpAtTheBoundAndWritesNothing) {
     EXPECT_EQ(*status, 1) << "the failure was not recorded";
     EXPECT_EQ(tree.Read(c.target), c.content);
     EXPECT_EQ(LinesWith(c.log, c.line), 1) << "log: " << ::testing::PrintToString(tree.LogMessages(c.log));
-    testing_support::EndStoppedHolder(std::exchange(holder_, -1));
+    LetGo();
   }
 }
 
