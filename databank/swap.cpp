@@ -175,11 +175,11 @@ void AwaitSwapOfMissingDatabank(const std::string& databank, const std::string& 
   std::string writtenName = last == std::string::npos ? databank : databank.substr(last + 1);
   if (writtenName.empty()) return;
   std::string swapPath = state().tempDir + "\\DSP." + SwapFolder(databank) + "." + writtenName + ".TMP";
-  // Only a swap file of this user can be brought back; anything else there is met by
-  // the rewrite that claims the name.
+  // Only a swap file of this user that nobody holds can hold the databank's content: a
+  // rewrite of ours never takes the databank away. Anything else there is met by the
+  // rewrite that claims the name.
   auto hostPath = platform::HostPath(swapPath);
-  auto seen = hostPath ? platform::StatHost(*hostPath, /*followLinks=*/false) : std::nullopt;
-  if (seen && S_ISREG(seen->mode) && seen->owner == ::geteuid()) WaitForFreeSwap(swapPath);
+  if (hostPath && ProbeSwap(*hostPath).state == SwapState::kUnheld) WaitForFreeSwap(swapPath);
 }
 
 SwapClaim::~SwapClaim() {
