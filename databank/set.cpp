@@ -6,6 +6,7 @@
 #include "databank/swap.h"
 #include "databank/writer.h"
 #include "platform/files.h"
+#include "platform/lock_wait.h"
 #include "platform/winpath.h"
 
 namespace Data {
@@ -104,8 +105,10 @@ void StandardMethod(const std::string& databank, const std::string& path, const 
 // when the value needs the standard method.
 bool WriteWithoutRewrite(const std::string& databank, const std::string& path, const std::string& key,
                          const std::string& value, SetRun& run) {
+  const int64_t timeoutsBefore = platform::LockWaitsTimedOut();
   auto locked = detail::LockedDatabank::Open(path, /*create=*/false);
-  if (!locked) {
+  // A lock that stayed taken has been reported; a second wait would only double it.
+  if (!locked && platform::LockWaitsTimedOut() == timeoutsBefore) {
     detail::AwaitSwapOfMissingDatabank(databank, path);
     locked = detail::LockedDatabank::Open(path, /*create=*/true);
   }

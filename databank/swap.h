@@ -14,7 +14,8 @@ std::string SwapPathFor(const std::string& databank);
 
 // A databank whose file is missing may be in the middle of another program's rewrite,
 // or its content may be stranded in the swap file of a writer that died: waits for a
-// swap file under the databank's own name, restoring it once stale.
+// swap file of this user under the databank's own name, restoring it once stale when
+// it came from this very databank.
 void AwaitSwapOfMissingDatabank(const std::string& databank, const std::string& path);
 
 // A swap name held by this process: created exclusively, locked for as long as the
@@ -27,7 +28,8 @@ class SwapClaim {
   SwapClaim& operator=(SwapClaim&&) noexcept = default;
 
   // Waits for the swap name of databank to be free (recovering a stale one after the
-  // grace period) and claims it; nullopt when the name could not be claimed.
+  // grace period) and claims it; nullopt when the name could not be claimed, or stayed
+  // taken for the bound of a wait (logged and recorded as a write that did not happen).
   static std::optional<SwapClaim> Claim(const std::string& databank);
 
  private:

@@ -1,19 +1,36 @@
 #include "databank/writer.h"
 
+#include "databank/data.h"
 #include "databank/lines.h"
 #include "databank/swap.h"
 #include "platform/fault_injection.h"
+#include "platform/lock_wait.h"
 #include "platform/locked_file.h"
 #include "platform/resolve.h"
+#include "platform/write_failures.h"
 
 namespace Data::detail {
+
+namespace {
+
+void ReportLockTimeout(const std::string& path) {
+  WriteIoLog("!!! Lock conflict [" + path + "] TIMEOUT. Nothing written.");
+  platform::ReportWriteFailure("the databank " + path + " stayed locked by another program for " +
+                               platform::LockWaitText() + " seconds; nothing was written");
+}
+
+}  // namespace
 
 std::optional<LockedDatabank> LockedDatabank::Open(const std::string& path, bool create) {
   auto hostPath = platform::HostPath(path);
   if (!hostPath) return std::nullopt;
   platform::OpenMode mode = create ? platform::OpenMode::kUpdateOrCreate : platform::OpenMode::kUpdate;
+  const int64_t timeoutsBefore = platform::LockWaitsTimedOut();
   platform::File file = platform::OpenLockedHost(*hostPath, mode);
-  if (!file.ok()) return std::nullopt;
+  if (!file.ok()) {
+    if (platform::LockWaitsTimedOut() != timeoutsBefore) ReportLockTimeout(path);
+    return std::nullopt;
+  }
   LockedDatabank locked;
   locked.file_ = std::move(file);
   return locked;

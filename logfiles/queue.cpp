@@ -1,19 +1,26 @@
-// The interface file queue. Our writers, readers and deleters of one interface file
-// take turns through the file's advisory lock, and a deletion puts the rest of the
-// queue in place with one rename, so the queue is never missing or half-written and
-// entries appended meanwhile are kept whole, in the order of their writes.
+// The interface file queue. Our writers and deleters of one interface file take turns
+// through the file's advisory lock, waiting for it at most the bound of a wait; a
+// deletion puts the rest of the queue in place with one rename and carries over what
+// programs that take no lock append meanwhile, so the queue is never missing or
+// half-written and no entry is lost. Readers take no lock and never wait.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "databank/lines.h"
 #include "logfiles/entries.h"
 #include "logfiles/file.h"
+#include "logfiles/queue_leftovers.h"
+#include "logfiles/queue_replace.h"
 #include "logfiles/random.h"
 #include "logfiles/state.h"
 #include "platform/fault_injection.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/lock_wait.h"
 #include "platform/locked_file.h"
 #include "platform/resolve.h"
+#include "platform/write_failures.h"
 
 namespace File {
 
@@ -21,15 +28,20 @@ namespace {
 
 using Data::detail::TrimBlanks;
 
+constexpr char kUseLogName[] = "DVQ_use.log";
+
 // Channels stand in use log lines with one leading blank.
 std::string ChannelText(int channel) { return " " + std::to_string(channel); }
 
-// The swap name of one deletion: created exclusively before the queue is touched and
-// removed once the queue is whole again, so the name is taken while the deletion runs.
+// The swap name of one deletion: created exclusively before the queue is touched,
+// locked, and removed once the queue is whole again, so the name is taken while the
+// deletion runs.
 class SwapClaim {
  public:
   explicit SwapClaim(std::string path) : path_(std::move(path)) {
     if (!path_.empty()) file_ = platform::File::Open(path_, platform::OpenMode::kCreateNew);
+    // Held for as long as the deletion runs: a claim nobody holds is a dead one's.
+    file_.TryLockExclusive();
   }
   ~SwapClaim() { Release(); }
   SwapClaim(const SwapClaim&) = delete;
@@ -50,32 +62,74 @@ class SwapClaim {
 
 }  // namespace
 
+namespace {
+
+void ReportLockTimeout(const std::string& path) {
+  WriteLog(kUseLogName, "!!! Lock conflict [" + path + "] TIMEOUT. Nothing written.");
+  platform::ReportWriteFailure("the interface file " + path + " stayed locked by another program for " +
+                               platform::LockWaitText() + " seconds; nothing was written");
+}
+
+// Locks the queue at hostPath, waiting at most the bound; reports a wait that reached it.
+platform::File LockQueue(const std::string& path, const std::string& hostPath) {
+  const int64_t timeoutsBefore = platform::LockWaitsTimedOut();
+  platform::File lock = platform::OpenLockedHost(hostPath, platform::OpenMode::kRead);
+  if (!lock.ok() && platform::LockWaitsTimedOut() != timeoutsBefore) ReportLockTimeout(path);
+  return lock;
+}
+
+// Appends the entry in one write, behind any deletion of ours that is still carrying
+// lines over to the new queue. The lock is held on a handle that only reads: a
+// deletion waits for the old queue to be closed by everyone who may append to it.
+std::optional<int> AppendEntry(const std::string& path, const std::string& hostPath,
+                               const std::string& entry) {
+  if (!platform::StatHost(hostPath) &&
+      !platform::File::OpenHost(hostPath, platform::OpenMode::kAppend, false).ok()) {
+    return std::nullopt;
+  }
+  platform::File lock = LockQueue(path, hostPath);
+  if (!lock.ok()) return std::nullopt;
+  platform::File queue = platform::File::OpenHost(hostPath, platform::OpenMode::kAppend);
+  // One write: writers of the suite that take no lock cannot split the entry either.
+  if (!queue.ok() || !queue.Write(entry)) return std::nullopt;
+  return queue.channel();
+}
+
+// The queue as read: a last line without its line end is an entry still being
+// written when someone else has the file open, and waits for a later read.
+std::string_view WrittenPart(platform::File& queue, std::string_view content) {
+  if (content.empty() || content.back() == '\n' || !queue.OpenElsewhere().value_or(false)) return content;
+  size_t end = content.rfind('\n');
+  return end == std::string_view::npos ? std::string_view() : content.substr(0, end + 1);
+}
+
+}  // namespace
+
 void WriteEntry(std::string name, std::string text) {
   if (TrimBlanks(text).empty() || TrimBlanks(name).empty()) return;
   std::string path = ResolveInterfacePath(name);
   std::string entry = detail::HeaderLine(platform::host().Now()) + "\r\n" + text + "\r\n";
   auto hostPath = platform::HostPath(path);
   if (!hostPath) return;
-  platform::File queue = platform::OpenLockedHost(*hostPath, platform::OpenMode::kAppend, true);
-  // One write: writers of the suite that take no lock cannot split the entry either.
-  if (!queue.ok() || !queue.Write(entry)) return;
-  int channel = queue.channel();
-  queue.Close();
-  detail::UseLog("Wrote down (" + path + "," + ChannelText(channel) + "):\r\n " +
+  std::optional<int> channel = AppendEntry(path, *hostPath, entry);
+  if (!channel) return;
+  detail::UseLog("Wrote down (" + path + "," + ChannelText(*channel) + "):\r\n " +
                  detail::HeaderLine(platform::host().Now()) + "| " + text);
 }
 
+// Reads without a lock: a deletion puts the new queue in place with one rename, so
+// the path names a whole queue at every moment, and readers never wait.
 std::string ReadTopEntry(std::string name) {
   if (TrimBlanks(name).empty()) return {};
   std::string path = ResolveInterfacePath(name);
   auto info = platform::StatFile(path);
   if (!info || info->size == 0) return {};
-  platform::File queue = platform::OpenLockedHost(info->hostPath, platform::OpenMode::kRead, true);
+  platform::File queue = platform::File::OpenHost(info->hostPath, platform::OpenMode::kRead, true);
   std::string content;
   if (!queue.ok() || !queue.ReadAll(content)) return {};
   int channel = queue.channel();
+  std::string text = detail::TopEntryText(WrittenPart(queue, content));
   queue.Close();
-  std::string text = detail::TopEntryText(content);
   if (!text.empty()) {
     detail::UseLog("Read (" + path + "," + ChannelText(channel) + "): [" + text + "]");
   }
@@ -87,14 +141,18 @@ void DeleteTopEntry(std::string name) {
   std::string path = ResolveInterfacePath(name);
   auto info = platform::StatFile(path);
   if (!info || info->size == 0) return;
+  detail::RemoveDeadSwapClaims(detail::state().interfaceTempDir, platform::HostBaseName(info->hostPath));
   SwapClaim swap(AllocateInterfaceSwap(path));
   if (!swap.ok()) return;
   platform::CrashPoint("queue.swap-claimed");
-  platform::File queue = platform::OpenLockedHost(info->hostPath, platform::OpenMode::kRead);
+  platform::File queue = LockQueue(path, info->hostPath);
   std::string content;
   if (!queue.ok() || !queue.ReadAll(content) || content.empty()) return;
   platform::Channel rebuilt = platform::Channel::Take();
-  if (!platform::ReplaceContent(queue, detail::EntriesAfterTop(content))) return;
+  std::string_view written = WrittenPart(queue, content);
+  if (!detail::ReplaceQueue(queue, static_cast<int64_t>(written.size()), detail::EntriesAfterTop(written))) {
+    return;
+  }
   platform::CrashPoint("queue.replaced");
   queue.Close();
   int swapChannel = swap.channel();

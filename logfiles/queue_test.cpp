@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -30,20 +33,31 @@ std::set<std::string> NamesIn(const std::string& hostFolder) {
   return names;
 }
 
-// Waits until someone waits for the lock of the file with this inode; false after a
-// few seconds without.
-bool AwaitLockWaiter(uint64_t inode) {
-  const std::string file = ":" + std::to_string(inode) + " ";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-      if (line.find("->") != std::string::npos && line.find(file) != std::string::npos) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The test's host, which also tells when someone pauses between two tries of a wait.
+class WaitWatchingHost : public testing_support::FakeHost {
+ public:
+  explicit WaitWatchingHost(const testing_support::FakeHost& base) : FakeHost(base), previous_(&base) {
+    platform::SetHost(this);
   }
-  return false;
-}
+  ~WaitWatchingHost() override { platform::SetHost(previous_); }
+
+  void SleepMilliseconds(int ms) const override {
+    ++pauses_;
+    Host::SleepMilliseconds(ms);
+  }
+  // Waits until someone paused in a wait; false after a few seconds without.
+  bool AwaitWaiter() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pauses_ == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pauses_ > 0;
+  }
+
+ private:
+  const platform::Host* previous_;
+  mutable std::atomic<int> pauses_{0};
+};
 
 class QueueTest : public testing_support::FileTest {
  protected:
@@ -55,12 +69,13 @@ class QueueTest : public testing_support::FileTest {
     fs::remove_all(tree.Host("C:\\Temp"));
     fs::create_directories(tree.Host("C:\\Temp"));
   }
-  // Swap files of attempts 1 to count whose random part is 0.
+  // Swap files of attempts 1 to count whose random part is 0, each holding a queue
+  // that another program moved aside, so none of them is a dead deletion's leftover.
   void TakeSwapNames(const std::string& fileName, int count) const {
     for (int attempt = 1; attempt <= count; ++attempt) {
       char hex[16];
       std::snprintf(hex, sizeof hex, "%X", attempt);
-      tree.Write("C:\\Temp\\DVQ." + fileName + "." + hex + ".0.TMP", "");
+      tree.Write("C:\\Temp\\DVQ." + fileName + "." + hex + ".0.TMP", Entry("moved"));
     }
   }
 };
@@ -259,8 +274,9 @@ TEST_F(QueueTest, DeletionHoldsItsSwapNameWhileItWaitsForTheQueue) {
   File::detail::PinRandom({kA3F});
   platform::File holder = platform::OpenLockedHost(tree.Host("C:\\Prog\\q.txt"), platform::OpenMode::kRead);
   ASSERT_TRUE(holder.ok());
+  WaitWatchingHost watch(tree.host());
   std::thread deleter([] { File::DeleteTopEntry("q.txt"); });
-  EXPECT_TRUE(AwaitLockWaiter(holder.Info()->inode));
+  EXPECT_TRUE(watch.AwaitWaiter());
   EXPECT_EQ(TempFiles(), std::set<std::string>{"DVQ.q.txt.1.A3F.TMP"});
   EXPECT_EQ(Queue(), Entry("a") + Entry("b"));
   holder.Close();
@@ -277,12 +293,59 @@ TEST_F(QueueTest, WriterThatWaitedForADeletionAppendsToTheNewQueue) {
   const std::string host = tree.Host("C:\\Prog\\q.txt");
   platform::File holder = platform::OpenLockedHost(host, platform::OpenMode::kRead);
   ASSERT_TRUE(holder.ok());
+  WaitWatchingHost watch(tree.host());
   std::thread writer([] { File::WriteEntry("q.txt", "c"); });
-  EXPECT_TRUE(AwaitLockWaiter(holder.Info()->inode));
+  EXPECT_TRUE(watch.AwaitWaiter());
   ASSERT_TRUE(platform::ReplaceContent(holder, Entry("b")));
   holder.Close();
   writer.join();
   EXPECT_EQ(Queue(), Entry("b") + Entry("c"));
+}
+
+// Swap names that killed deletions of the queue left behind go at the next deletion;
+// a live deletion's name (held locked), a moved queue of another program (never
+// empty), and anything that is not a regular file of this user stay.
+TEST_F(QueueTest, DeletionRemovesOnlyTheSwapNamesOfDeadDeletions) {
+  const std::string temp = tree.Host("C:\\Temp");
+  auto empty = [&](const std::string& name) { tree.Write("C:\\Temp\\" + name, ""); };
+  platform::File live;
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> plant;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"DVQ.q.txt.1.1.TMP", empty, true},
+      {"dvq.Q.TXT.2.5.TMP", empty, true},
+      {"DVQ.q.txt.3.2.TMP",
+       [&](const std::string& name) {
+         empty(name);
+         live = platform::File::OpenHost(temp + "/" + name, platform::OpenMode::kRead, false);
+         live.TryLockExclusive();
+       },
+       false},
+      {"DVQ.q.txt.4.3.TMP", [&](const std::string& name) { tree.Write("C:\\Temp\\" + name, Entry("moved")); },
+       false},
+      {"DVQ.q.txt.5.4.TMP", [&](const std::string& name) { fs::create_directory(temp + "/" + name); }, false},
+      {"DVQ.q.txt.6.6.TMP",
+       [&](const std::string& name) { fs::create_symlink(temp + "/target", temp + "/" + name); }, false},
+      {"DVQ.other.txt.1.1.TMP", empty, false},
+      {"DVQ.q.txt.7.7.TMP",
+       [&](const std::string& name) {
+         empty(name);
+         if (::geteuid() == 0) ::chown((temp + "/" + name).c_str(), 65534, 65534);
+       },
+       ::geteuid() != 0},
+  };
+  tree.Write("C:\\Temp\\target", "");
+  for (const Case& c : cases) c.plant(c.name);
+  tree.Write("C:\\Prog\\q.txt", Entry("a") + Entry("b"));
+  File::detail::PinRandom({kA3F});
+  File::DeleteTopEntry("q.txt");
+  EXPECT_EQ(Queue(), Entry("b"));
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(fs::symlink_status(temp + "/" + c.name)), !c.removed) << c.name;
+  }
 }
 
 }  // namespace

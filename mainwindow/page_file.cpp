@@ -1,9 +1,54 @@
 #include "mainwindow/page_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
 #include "platform/fault_injection.h"
 #include "platform/files.h"
+#include "platform/process.h"
+#include "platform/resolve.h"
+#include "platform/winpath.h"
 
 namespace Window {
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.size() <= 18 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process id in ".Web<i>.html.part.<pid>.<n>" or ".Web<i>.html.page.<pid>.<n>".
+std::optional<int64_t> LeftoverOwner(std::string_view name) {
+  if (name.size() < 4 || !platform::EqualsIgnoringCase(name.substr(0, 4), ".Web")) return std::nullopt;
+  name.remove_prefix(4);
+  size_t html = name.find('.');
+  if (html == std::string_view::npos || !AllDigits(name.substr(0, html))) return std::nullopt;
+  name.remove_prefix(html);
+  if (name.size() < 11 || !platform::EqualsIgnoringCase(name.substr(0, 6), ".html.")) return std::nullopt;
+  name.remove_prefix(6);
+  if (name.substr(0, 5) != "part." && name.substr(0, 5) != "page.") return std::nullopt;
+  name.remove_prefix(5);
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos || !AllDigits(name.substr(0, dot)) || !AllDigits(name.substr(dot + 1))) {
+    return std::nullopt;
+  }
+  return std::stoll(std::string(name.substr(0, dot)));
+}
+
+bool LeftoverOfDeadScan(const std::filesystem::path& path) {
+  std::optional<int64_t> owner = LeftoverOwner(path.filename().string());
+  if (!owner || *owner == ::getpid() || platform::ProcessAlive(*owner)) return false;
+  auto seen = platform::StatHost(path.string(), /*followLinks=*/false);
+  return seen && S_ISREG(seen->mode) && seen->owner == ::geteuid();
+}
+
+}  // namespace
 
 int64_t PageLength(const std::string& winPath) {
   std::optional<platform::FileInfo> info = platform::StatFile(winPath);
@@ -27,6 +72,16 @@ bool PlaceEmptyPage(const std::string& pageHostPath) {
   empty.Close();
   platform::CrashPoint("page.empty-created");
   return PlacePage(temporary, pageHostPath);
+}
+
+void RemoveDeadPageLeftovers(const std::string& folderWinPath) {
+  auto folder = platform::HostPath(folderWinPath);
+  if (!folder) return;
+  std::error_code error;
+  std::filesystem::directory_iterator it(*folder, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (LeftoverOfDeadScan(it->path())) platform::RemoveHost(it->path().string());
+  }
 }
 
 }  // namespace Window

@@ -17,4 +17,10 @@ bool PlacePage(const std::string& temporaryHostPath, const std::string& pageHost
 // Replaces the page file by an empty one.
 bool PlaceEmptyPage(const std::string& pageHostPath);
 
+// Removes what scans that were killed left in the folder: the hidden bodies
+// (".Web<i>.html.part.<pid>.<n>") and empty pages (".Web<i>.html.page.<pid>.<n>") that
+// they never placed. Only regular files of this user whose process is gone go; a live
+// scan's files stay.
+void RemoveDeadPageLeftovers(const std::string& folderWinPath);
+
 }  // namespace Window

@@ -65,6 +65,7 @@ ScanSummary Indexer::Scan() {
   // validating each answer with a stat of its file; a stat this young answers again.
   platform::StatReuse reuse(kStatReuseSeconds);
   Org::NewProjectDatabank(kProject, "Local copies");
+  RemoveDeadPageLeftovers(platform::ProgramDirectoryText());
   const int32_t count = scanCount_;
   transfers_.Begin(count, PlanFetch);
   for (int32_t entry = 1; entry <= count; ++entry) {

@@ -6,6 +6,7 @@
 #include "mainwindow/indexer.h"
 #include "mainwindow/numbers.h"
 #include "platform/leading_number.h"
+#include "platform/lock_wait.h"
 #include "project/org.h"
 #include "status/status.h"
 
@@ -26,9 +27,14 @@ void Indexer::Load() {
   File::InitInterfaceFileAccess();
   STATUS::LocateStatusDatabank();
   Org::SetBaseDirectory();
+  const int64_t lockWaitsBefore = platform::LockWaitsTimedOut();
   STATUS::RegisterApplication(kProject);
-  STATUS::RegisterInfo(kProject, "ID", kCaption);
-  STATUS::RegisterInfo(kProject, "Author", kAuthor);
+  // A STATUS databank that stayed locked was reported once; its other entries would
+  // only wait for it again.
+  if (platform::LockWaitsTimedOut() == lockWaitsBefore) {
+    STATUS::RegisterInfo(kProject, "ID", kCaption);
+    STATUS::RegisterInfo(kProject, "Author", kAuthor);
+  }
   Org::RegisterProject(kProject);
 
   // Empty or not a number on a first start: the window keeps its initial state.

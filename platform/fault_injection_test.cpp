@@ -84,7 +84,7 @@ TEST_F(FaultInjectionTest, OperationsOnAnOpenFileFailAndLeaveItUnchanged) {
       {"WriteAt", OpenMode::kUpdate, [](File& f) { return f.WriteAt(0, "new"); }},
       {"Sync", OpenMode::kUpdate, [](File& f) { return f.Sync(); }},
       {"Info", OpenMode::kRead, [](File& f) { return f.Info().has_value(); }},
-      {"LockExclusive", OpenMode::kRead, [](File& f) { return f.LockExclusive(); }},
+      {"TryLockExclusive", OpenMode::kRead, [](File& f) { return f.TryLockExclusive(); }},
       {"TryLockShared", OpenMode::kRead, [](File& f) { return f.TryLockShared(); }},
   };
   for (const Case& c : cases) {

@@ -41,6 +41,8 @@ int FlagsOf(OpenMode mode) {
   switch (mode) {
     case OpenMode::kRead:
       return O_RDONLY;
+    case OpenMode::kReadNoFollow:
+      return O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
     case OpenMode::kAppend:
       return O_WRONLY | O_APPEND | O_CREAT;
     case OpenMode::kUpdate:
@@ -137,7 +139,7 @@ File File::OpenHost(const std::string& hostPath, OpenMode mode, bool withChannel
     return fd >= 0;
   };
   const bool opened = (flags & O_CREAT) != 0 ? detail::ChangeFolders({}, hostPath, open) : open();
-  if (mode != OpenMode::kRead) detail::NoteOwnChange();
+  if (mode != OpenMode::kRead && mode != OpenMode::kReadNoFollow) detail::NoteOwnChange();
   if (!opened) return file;
   file.fd_ = fd;
   file.hostPath_ = hostPath;
@@ -220,21 +222,22 @@ std::optional<FileInfo> File::Info() const {
   return InfoOf(st, hostPath_);
 }
 
-bool File::LockExclusive() {
-  if (fd_ < 0 || InjectedFault(FileOperation::kLock)) return false;
-  int rc;
-  do {
-    rc = ::flock(fd_, LOCK_EX);
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
-}
-
 bool File::TryLockExclusive() {
   return fd_ >= 0 && !InjectedFault(FileOperation::kLock) && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
 }
 
 bool File::TryLockShared() {
   return fd_ >= 0 && !InjectedFault(FileOperation::kLock) && ::flock(fd_, LOCK_SH | LOCK_NB) == 0;
+}
+
+std::optional<bool> File::OpenElsewhere() const {
+  if (fd_ < 0) return std::nullopt;
+  if (::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0) {
+    ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    return false;
+  }
+  if (errno == EAGAIN) return true;
+  return std::nullopt;
 }
 
 void File::Close() {

@@ -58,6 +58,7 @@ std::string ModificationTimeText(std::string_view winPath);
 
 enum class OpenMode {
   kRead,            // existing file, reading
+  kReadNoFollow,    // as kRead, but fails at a symbolic link and never blocks (a FIFO)
   kAppend,          // appending, created when missing
   kUpdate,          // existing file, reading and writing single bytes
   kUpdateOrCreate,  // as kUpdate, created when missing
@@ -92,12 +93,14 @@ class File {
   bool WriteAt(int64_t position, std::string_view bytes);
   bool Sync();
   std::optional<FileInfo> Info() const;
-  // Blocks until this process holds the exclusive advisory lock of the open file.
-  bool LockExclusive();
   // Takes the exclusive advisory lock only when nobody holds it.
   bool TryLockExclusive();
   // Takes a shared advisory lock only when nobody holds the exclusive one.
   bool TryLockShared();
+  // Whether the file is open anywhere else, by any process: a lease can be had only
+  // on a file nobody else has open. nullopt when the host cannot tell (a file of
+  // another user, a file system without leases).
+  std::optional<bool> OpenElsewhere() const;
   void Close();
 
  private:

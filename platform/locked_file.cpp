@@ -1,14 +1,13 @@
 #include "platform/locked_file.h"
 
+#include <cerrno>
+
 #include "platform/fault_injection.h"
+#include "platform/lock_wait.h"
 
 namespace platform {
 
 namespace {
-
-// Replacements that slip in between our open and our lock are rare; this many in a
-// row means something keeps replacing the file, and we give up.
-constexpr int kOpenAttempts = 100;
 
 bool PathNamesFile(const std::string& hostPath, const FileInfo& file) {
   auto named = StatHost(hostPath);
@@ -18,13 +17,21 @@ bool PathNamesFile(const std::string& hostPath, const FileInfo& file) {
 }  // namespace
 
 File OpenLockedHost(const std::string& hostPath, OpenMode mode, bool withChannel) {
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    File file = File::OpenHost(hostPath, mode, withChannel);
-    if (!file.ok() || !file.LockExclusive()) return File();
-    auto info = file.Info();
-    if (info && PathNamesFile(hostPath, *info)) return file;
-  }
-  return File();
+  File locked;
+  // A failure other than a lock held elsewhere ends the wait at once.
+  bool taken = TryUntil(
+      [&] {
+        File file = File::OpenHost(hostPath, mode, withChannel);
+        if (!file.ok()) return true;
+        if (!file.TryLockExclusive()) return errno != EWOULDBLOCK;
+        auto info = file.Info();
+        if (!info || !PathNamesFile(hostPath, *info)) return false;
+        locked = std::move(file);
+        return true;
+      },
+      LockWaitSeconds());
+  if (!taken) NoteLockWaitTimedOut();
+  return locked;
 }
 
 bool ReplaceContent(const File& current, std::string_view content) {

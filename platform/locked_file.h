@@ -10,9 +10,12 @@
 
 namespace platform {
 
-// Opens the file that hostPath names and takes its exclusive advisory lock. A rewrite
-// may rename a new file into place while we wait; the lock is then on a file the path
-// no longer names, so the path is opened again. Invalid when it cannot be opened.
+// Opens the file that hostPath names and takes its exclusive advisory lock, waiting
+// for its holder at most LockWaitSeconds(). A rewrite may rename a new file into place
+// while we wait; the lock is then on a file the path no longer names, so the path is
+// opened again. Between tries the file is closed: a waiter keeps no handle open on a
+// file that a queue deletion wants to see closed by everyone. Invalid when it cannot
+// be opened, or when the wait reached its bound (LockWaitsTimedOut() then counts it).
 File OpenLockedHost(const std::string& hostPath, OpenMode mode, bool withChannel = false);
 
 // Puts content in place of the file that current has open, in one rename: it is

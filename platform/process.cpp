@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -127,6 +128,11 @@ bool StartProgram(std::string_view winPath, int windowMode) {
   if (::posix_spawn(&pid, program->c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
   ReapWhenDone(pid);
   return true;
+}
+
+bool ProcessAlive(int64_t pid) {
+  if (pid <= 0 || pid != static_cast<pid_t>(pid)) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
 }  // namespace platform

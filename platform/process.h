@@ -3,6 +3,7 @@
 // part of a file name and can run nothing but the file they name.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,5 +38,8 @@ void InstallProcessListing(ProcessListing listing);
 // Whether a process runs the program that StartProgram would start for winPath;
 // nullopt when that cannot be known (no file stands there, or no process list).
 std::optional<bool> ProgramRuns(std::string_view winPath);
+// Whether a process of that id exists (of any user); leftovers named after their
+// process are removed only once it is gone.
+bool ProcessAlive(int64_t pid);
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 // A program's own entries in the STATUS databank: its registration as running,
 // further information, and the readers of those entries.
+#include <utility>
+
 #include "databank/data.h"
 #include "platform/host.h"
 #include "platform/join_path.h"
+#include "platform/lock_wait.h"
 #include "platform/resolve.h"
 #include "platform/timetext.h"
 #include "platform/winpath.h"
@@ -23,14 +26,22 @@ std::string ExecutablePathText() {
 }
 
 // One attempt: the four entries, then the check that the running entry reads back.
+// An entry whose write gave up waiting for the databank's lock ends the attempt.
 bool TryRegistration(const std::string& app, std::string& readBack) {
   const std::string& databank = LocatedStatusPath();
   const platform::ClockReading now = platform::host().Now();
   const std::string executable = ExecutablePathText();
-  Data::Set(databank, app + " running", "Yes");
-  Data::Set(databank, app + " last login date", platform::DateText(now));
-  Data::Set(databank, app + " last login time", platform::TimeText(now));
-  Data::Set(databank, app + " path", executable);
+  const std::pair<std::string, std::string> entries[] = {
+      {app + " running", "Yes"},
+      {app + " last login date", platform::DateText(now)},
+      {app + " last login time", platform::TimeText(now)},
+      {app + " path", executable},
+  };
+  const int64_t lockWaitsBefore = platform::LockWaitsTimedOut();
+  for (const auto& [key, value] : entries) {
+    Data::Set(databank, key, value);
+    if (platform::LockWaitsTimedOut() != lockWaitsBefore) return false;
+  }
   StatusLog("Registered application [" + app + "] at [" + executable + "]");
   readBack = Data::Query(databank, app + " running");
   return platform::AsciiUpper(readBack) == "YES";
@@ -46,8 +57,15 @@ std::string ReadLogged(const std::string& key, const std::string& logPrefix) {
 
 void RegisterApplication(std::string app) {
   std::string readBack;
+  const int64_t lockWaitsBefore = platform::LockWaitsTimedOut();
   for (int attempt = 1; attempt <= detail::kRegisterAttempts; ++attempt) {
     if (TryRegistration(app, readBack)) return;
+    if (platform::LockWaitsTimedOut() != lockWaitsBefore) {
+      detail::ReportGivingUp("Gave up registering [" + app + "]: the STATUS databank [" +
+                             detail::state().statusPath + "] stayed locked by another program for " +
+                             platform::LockWaitText() + " seconds. Going on unregistered.");
+      return;
+    }
     if (attempt == detail::kRegisterAttempts) break;
     StatusLog("Registration was unsuccesfull [" + readBack + "]. Retrying...");
     platform::host().SleepMilliseconds(detail::kRegisterPauseMilliseconds);

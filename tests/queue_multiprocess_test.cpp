@@ -203,4 +203,78 @@ TEST(QueueMultiProcess, EveryEntryArrivesOnceWholeAndInItsWritersOrder) {
   EXPECT_EQ(left, std::set<std::string>{"queue.txt"});
 }
 
+// A program of the suite that appends to the queue without any lock, by path, one
+// write per entry (the old protocol), runs beside a zeldb that takes the top entries
+// off: every entry it wrote arrives once.
+TEST(QueueMultiProcess, EntriesOfALockFreeAppenderArriveOnceEach) {
+  constexpr int kForeignEntries = 1000;
+  ::signal(SIGPIPE, SIG_IGN);
+  testing_support::TempTree tree;
+  tree.Write("C:\\FileLoc", "Temporary path=C:\\Temp\r\n");
+  fs::create_directories(tree.Host("C:\\Temp"));
+  fs::create_directories(tree.Host("C:\\Shared"));
+  const std::string queueHost = tree.Host(kQueue);
+  tree.Write(kQueue, "");
+
+  std::fflush(nullptr);
+  pid_t appender = ::fork();
+  if (appender == 0) {
+    for (int i = 0; i < kForeignEntries; ++i) {
+      const std::string entry =
+          "--- Entry by DVQ Default on 08-15-2004 17:03:15\r\nforeign " + std::to_string(i) + "\r\n";
+      int fd = ::open(queueHost.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+      if (fd < 0 || ::write(fd, entry.data(), entry.size()) != static_cast<ssize_t>(entry.size())) ::_exit(1);
+      ::close(fd);
+      // Spread over the deletions, so that appends land at every step of them.
+      ::usleep(1000);
+    }
+    ::_exit(0);
+  }
+  ASSERT_GT(appender, 0);
+
+  Zeldb reader(tree.host().vars, true);
+  ASSERT_TRUE(reader.started());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  std::map<int, int> arrived;
+  bool appenderDone = false;
+  int emptyAfterDone = 0;
+  while (emptyAfterDone < 2 && std::chrono::steady_clock::now() < deadline) {
+    if (!appenderDone) {
+      int status = 0;
+      if (::waitpid(appender, &status, WNOHANG) == appender) {
+        appenderDone = true;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the appender failed";
+      }
+    }
+    ASSERT_TRUE(reader.Send("ReadTopEntry " + Quoted(kQueue)));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadAnswer(reader, lines, deadline)) << "no answer after " << arrived.size() << " entries";
+    if (lines.empty()) {
+      if (appenderDone) ++emptyAfterDone;
+      continue;
+    }
+    ASSERT_TRUE(reader.Send("DeleteTopEntry " + Quoted(kQueue)));
+    ASSERT_EQ(lines.size(), 1u) << "entry not whole: " << ::testing::PrintToString(lines);
+    int index = -1;
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "foreign %d", &index), 1) << lines[0];
+    ++arrived[index];
+  }
+  if (!appenderDone) {
+    ::kill(appender, SIGKILL);
+    ::waitpid(appender, nullptr, 0);
+  }
+  reader.CloseInput();
+  EXPECT_EQ(reader.Wait(), 0);
+  int lost = 0;
+  for (int i = 0; i < kForeignEntries; ++i) {
+    auto found = arrived.find(i);
+    if (found == arrived.end()) {
+      ++lost;
+    } else {
+      EXPECT_EQ(found->second, 1) << "entry " << i << " arrived more than once";
+    }
+  }
+  EXPECT_EQ(lost, 0) << "of " << kForeignEntries << " entries";
+}
+
 }  // namespace

@@ -1,10 +1,16 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace testing_support {
 
@@ -37,6 +43,65 @@ int WaitChild(pid_t pid) {
 std::string ZeldbPath() {
   const char* build = std::getenv("TARNWICK_BUILD_DIR");
   return std::string(build ? build : ".") + "/tools/zeldb/zeldb";
+}
+
+std::string TarnwickPath() {
+  const char* build = std::getenv("TARNWICK_BUILD_DIR");
+  return std::string(build ? build : ".") + "/mainwindow/tarnwick";
+}
+
+std::optional<int> WaitChildAtMost(pid_t pid, int limitSeconds) {
+  if (pid <= 0) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) return std::nullopt;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!WIFEXITED(status)) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+std::optional<int> RunForked(const std::function<int()>& fn, int limitSeconds) {
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    int result = 2;
+    // The child must never return into the test runner.
+    try {
+      result = fn();
+    } catch (...) {
+    }
+    ::_exit(result);
+  }
+  return WaitChildAtMost(child, limitSeconds);
+}
+
+pid_t StartStoppedLockHolder(const std::string& hostPath) {
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    ::raise(SIGSTOP);
+    ::_exit(0);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) return -1;
+  return child;
+}
+
+void EndStoppedHolder(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
 }
 
 }  // namespace testing_support
