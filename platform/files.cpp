@@ -229,10 +229,6 @@ bool File::LockExclusive() {
   return rc == 0;
 }
 
-bool File::TryLockExclusive() {
-  return fd_ >= 0 && !InjectedFault(FileOperation::kLock) && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-}
-
 bool File::TryLockShared() {
   return fd_ >= 0 && !InjectedFault(FileOperation::kLock) && ::flock(fd_, LOCK_SH | LOCK_NB) == 0;
 }

@@ -94,8 +94,6 @@ class File {
   std::optional<FileInfo> Info() const;
   // Blocks until this process holds the exclusive advisory lock of the open file.
   bool LockExclusive();
-  // Takes the exclusive advisory lock only when nobody holds it.
-  bool TryLockExclusive();
   // Takes a shared advisory lock only when nobody holds the exclusive one.
   bool TryLockShared();
   void Close();
