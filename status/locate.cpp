@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/resolve.h"
-#include "platform/window_hooks.h"
+#include "platform/ui_hooks.h"
 #include "status/state.h"
 #include "status/status.h"
 #include "status/supervision.h"

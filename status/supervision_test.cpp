@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window_hooks.h"
+#include "platform/ui_hooks.h"
 #include "status/test_fixture.h"
 
 namespace {
