@@ -1,7 +1,7 @@
 // Project lists: serial lists named "File" in a project databank.
 #include "databank/data.h"
 #include "databank/reading.h"
-#include "databank/state.h"
+#include "databank/unchanged_copy.h"
 #include "platform/files.h"
 #include "project/entry_suffix.h"
 #include "project/list_file.h"
@@ -43,9 +43,7 @@ bool IsInProjectList(std::string project, std::string list, std::string path) {
   const int32_t lineCount = Data::detail::NumberOfLines(file, info);
   if (lineCount <= 0) return false;
   // A list read before and unchanged since is answered from this process's copy.
-  Data::detail::FileMemos& copies = Data::detail::state().memos;
-  Data::detail::FileMemo* copy = info ? copies.Current(*info) : nullptr;
-  if (copy == nullptr && info && copies.ReadBefore(*info)) copy = copies.Refresh(*info);
+  Data::detail::FileMemo* copy = info ? Data::UnchangedCopy(*info) : nullptr;
   if (copy != nullptr) return detail::state().listIndexes[info->hostPath].Holds(*copy, lineCount, path);
   detail::EntrySuffix suffix(path);
   detail::ListFileReader reader(file, lineCount);
