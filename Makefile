@@ -57,7 +57,7 @@ fuzz: fuzz-build
 	fuzz/run $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(JOBS)
 
 deps:
-	scripts/install-deps
+	@scripts/install-deps
 
 # Runs every benchmark program that bench/ builds; a missed goal fails the target
 # once all of them have run, so one miss hides no other figures.
