@@ -128,8 +128,9 @@ int32_t NumberOfLines(std::string databank);
 LineRecord QueryByLineNumber(std::string databank, int32_t lineNumber);
 
 // Module state readable by the other modules.
-// The temporary directory and the run path that InitDatabankAccess found; empty before.
+// The temporary directory InitDatabankAccess found; empty before.
 const std::string& tempDir();
+// The program directory InitDatabankAccess found; empty before.
 const std::string& runPath();
 // Whether the IO log is on.
 bool ioLogOn();
