@@ -34,8 +34,10 @@ test-sanitized: build-sanitized
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
+CONFIGURE := cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE)
 
 # The benchmarks are not run under the sanitizers, so they are not built there.
 build-sanitized: configure-sanitized
@@ -55,7 +57,7 @@ fuzz: fuzz-build
 	fuzz/run $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(JOBS)
 
 deps:
-	scripts/install-deps
+	@scripts/install-deps
 
 # Runs every benchmark program that bench/ builds; a missed goal fails the target
 # once all of them have run, so one miss hides no other figures.
@@ -68,9 +70,17 @@ bench: build
 	exit $$failed
 
 # Serves the bundled sample site on 127.0.0.1 and indexes it with tarnwick, in a drive
-# of its own under $(BUILD_DIR)/demo-run.
-demo: build
-	demo/run $(BUILD_DIR)
+# of its own under $(BUILD_DIR)/demo-run. Only what the demo runs is built, quietly: the
+# build's output goes to a log, shown when the build fails.
+DEMO_TARGETS := tarnwick tarnwick_window demo_server
+DEMO_BUILD_LOG := $(BUILD_DIR)/demo-build.log
+
+demo: deps
+	@mkdir -p $(BUILD_DIR)
+	@echo "== Building tarnwick, its window module and the demo's web server (log: $(DEMO_BUILD_LOG))"
+	@{ $(CONFIGURE) && cmake --build $(BUILD_DIR) -j$(JOBS) --target $(DEMO_TARGETS); } \
+	  >$(DEMO_BUILD_LOG) 2>&1 || { cat $(DEMO_BUILD_LOG); echo "demo: the build failed" >&2; exit 1; }
+	@demo/run $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -4,6 +4,7 @@
 #include "databank/key_search.h"
 #include "databank/lines.h"
 #include "databank/state.h"
+#include "databank/unchanged_copy.h"
 #include "platform/files.h"
 #include "platform/stat_reuse.h"
 
@@ -43,9 +44,7 @@ FileAnswer ReadKey(const std::string& hostPath, int64_t size, const std::string&
 // The answer from this process's copy of the file, taking one when the file is read
 // again unchanged; nullopt when there is none.
 std::optional<FileAnswer> RecalledKey(const platform::FileInfo& info, const std::string& key) {
-  detail::FileMemos& memos = state().memos;
-  detail::FileMemo* memo = memos.Current(info);
-  if (memo == nullptr && memos.ReadBefore(info)) memo = memos.Refresh(info);
+  detail::FileMemo* memo = UnchangedCopy(info);
   if (memo == nullptr) return std::nullopt;
   FileAnswer answer;
   // The channel the read would have taken, for the log line.

@@ -1,12 +1,12 @@
 #include "databank/swap.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,27 +25,30 @@ using Data::detail::SwapPathFor;
 
 class SwapTest : public testing_support::DataTest {
  protected:
-  SwapTest() { StartAccess(); }
+  // Fake time: the waits for a swap file pass in no real time.
+  SwapTest() {
+    tree.host().UseFakeTime();
+    StartAccess();
+  }
 
-  // Starts a child process that makes the swap file, optionally holds its lock as a
-  // rewrite of ours does, and removes it after the given time.
-  pid_t HoldSwap(const std::string& winPath, bool locked, int milliseconds) {
+  // Makes the swap file as another writer does, optionally holding its lock as a
+  // rewrite of ours does, and removes it once the code has waited the given time.
+  void HoldSwap(const std::string& winPath, bool locked, double seconds) {
     std::string host = tree.Host(winPath);
     std::ofstream(host) << "content";
-    pid_t child = ::fork();
-    if (child == 0) {
-      int fd = ::open(host.c_str(), O_RDONLY);
-      if (locked) ::flock(fd, LOCK_EX);
-      std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-      ::unlink(host.c_str());
-      ::_exit(0);
+    // A lock of another open file shuts out this process's own probes as well.
+    int fd = ::open(host.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    if (locked) {
+      ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     }
-    return child;
+    tree.host().At(Elapsed() + seconds, [host, fd] {
+      ::unlink(host.c_str());
+      ::close(fd);
+    });
   }
 
-  static double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-  }
+  double Elapsed() { return tree.host().ElapsedSeconds(); }
 
   bool LogHas(const std::string& fragment) const {
     for (const std::string& line : IoLog()) {
@@ -88,13 +91,12 @@ TEST_F(SwapTest, WaitsForAnotherProgramsSwapFile) {
     SCOPED_TRACE(locked ? "held by one of our processes" : "plain swap file of another program");
     tree.Write("C:\\Prog\\db", "k=1\r\n");
     StartIoLog();
-    pid_t child = HoldSwap("C:\\Temp\\DSP.Root.db.TMP", locked, 3000);
-    auto start = std::chrono::steady_clock::now();
+    HoldSwap("C:\\Temp\\DSP.Root.db.TMP", locked, 3.0);
+    double start = Elapsed();
     Data::Set("db", "k", "a longer value");
-    double waited = Seconds(start);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_GT(waited, 2.5);
-    EXPECT_LT(waited, 6.5);
+    // Until the file went, and not into the grace period of a stale one.
+    EXPECT_GE(Elapsed() - start, 3.0);
+    EXPECT_LT(Elapsed() - start, 6.5);
     EXPECT_TRUE(LogHas("!!! Swap conflict [C:\\Temp\\DSP.Root.db.TMP] Waiting..."));
     EXPECT_FALSE(LogHas("TIMEOUT"));
     EXPECT_EQ(tree.Read("C:\\Prog\\db"), "k=a longer value\r\n");
@@ -104,9 +106,9 @@ TEST_F(SwapTest, WaitsForAnotherProgramsSwapFile) {
 TEST_F(SwapTest, StaleSwapIsMovedAsideWhileTheDatabankExists) {
   tree.Write("C:\\Prog\\db", "k=1\r\n");
   tree.Write("C:\\Temp\\DSP.Root.db.TMP", "k=old copy\r\n");
-  auto start = std::chrono::steady_clock::now();
+  double start = Elapsed();
   Data::Set("db", "k", "a longer value");
-  EXPECT_GT(Seconds(start), 7.0);
+  EXPECT_GT(Elapsed() - start, 7.0);
   EXPECT_TRUE(
       LogHas("!!! Swap conflict [C:\\Temp\\DSP.Root.db.TMP] TIMEOUT. File moved to [C:\\Temp\\DSP.Root.db."));
   EXPECT_FALSE(LogHas("File removed."));

@@ -10,7 +10,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/reference_lines.h"
 #include "fuzz/sandbox.h"
-#include "logfiles/file.h"
+#include "logfiles/source_lines.h"
 #include "status/status.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // Source lines: "SET SOURCE = " + the sending machine's local ID, in front of the
 // text of an interface entry.
+#include "logfiles/source_lines.h"
+
 #include <string>
 #include <string_view>
 
 #include "databank/data.h"
 #include "databank/lines.h"
-#include "logfiles/file.h"
 #include "platform/winpath.h"
 #include "status/status.h"
 

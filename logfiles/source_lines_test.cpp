@@ -1,8 +1,9 @@
+#include "logfiles/source_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "logfiles/file.h"
 #include "status/test_fixture.h"
 
 namespace {

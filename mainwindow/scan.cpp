@@ -9,7 +9,7 @@
 #include "platform/join_path.h"
 #include "platform/resolve.h"
 #include "platform/stat_reuse.h"
-#include "platform/window_hooks.h"
+#include "platform/ui_hooks.h"
 #include "project/org.h"
 
 namespace Window {

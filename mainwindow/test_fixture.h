@@ -18,7 +18,7 @@
 #include "logfiles/file.h"
 #include "mainwindow/indexer.h"
 #include "platform/files.h"
-#include "platform/window_hooks.h"
+#include "platform/ui_hooks.h"
 #include "project/org.h"
 #include "status/status.h"
 #include "tests/support/temp_tree.h"

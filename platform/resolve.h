@@ -1,6 +1,5 @@
-// Resolution of Windows-form paths to host paths, with the file-name rules of the
-// original platform: names compare without regard to letter case, a new file keeps
-// the case it was given.
+// Resolution of Windows-form paths to host paths, with the file-name rules of Windows:
+// names compare without regard to letter case, a new file keeps the case it was given.
 #pragma once
 
 #include <sys/stat.h>
@@ -22,9 +21,6 @@ std::string ExecutableName();
 // The value of an environment variable that holds a path, in Windows form ("/tmp"
 // becomes "Z:\tmp"); empty when unset or empty.
 std::string EnvironmentPath(const std::string& name);
-
-// Parses a Windows-form path against the program directory as current directory.
-std::optional<WinPath> Normalise(std::string_view winPath);
 
 // The host path of a Windows-form path: the whole path is tried as written first;
 // on a miss each component is found by a case-blind scan of its folder, and the

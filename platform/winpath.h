@@ -18,8 +18,8 @@ struct WinPath {
   bool operator==(const WinPath&) const = default;
 };
 
-// Turns a path as the logic writes it into a normalised absolute path, the way the
-// original platform does: "/" and "\" both separate, repeated separators count once,
+// Turns a path as the logic writes it into a normalised absolute path, the way
+// Windows does: "/" and "\" both separate, repeated separators count once,
 // "." is dropped and ".." never climbs above the drive's root. A path without a drive
 // is taken relative to currentDir; one beginning with "\" lies on currentDir's drive.
 // Refused (nullopt): empty text, UNC paths, a ":" outside the drive designation,

@@ -7,7 +7,7 @@ namespace {
 
 const WinPath kCurrent{'C', {"Prog", "Sub"}};
 
-TEST(ParseWindowsPath, NormalisesAsTheOriginalPlatform) {
+TEST(ParseWindowsPath, NormalisesAsWindowsDoes) {
   struct Case {
     const char* input;
     const char* expected;

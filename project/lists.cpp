@@ -1,7 +1,7 @@
 // Project lists: serial lists named "File" in a project databank.
 #include "databank/data.h"
 #include "databank/reading.h"
-#include "databank/state.h"
+#include "databank/unchanged_copy.h"
 #include "platform/files.h"
 #include "project/entry_suffix.h"
 #include "project/list_file.h"
@@ -27,8 +27,10 @@ bool ListHolds(const std::string& file, const std::string& entry) {
 void AddToProjectList(std::string project, std::string list, std::string entry) {
   std::string converted = detail::ResourceAddress(entry);
   if (converted.empty()) {
-    Data::detail::IoLog("Project list [" + list + "] of [" + project + "]: entry [" + entry +
-                        "] names no file, nothing stored");
+    if (Data::ioLogOn()) {
+      Data::WriteIoLog("Project list [" + list + "] of [" + project + "]: entry [" + entry +
+                       "] names no file, nothing stored");
+    }
     return;
   }
   Data::AppendSerial(ProjectDatabankPath(project, list), kListName, converted);
@@ -49,9 +51,7 @@ bool IsInProjectList(std::string project, std::string list, std::string path) {
   const int32_t lineCount = Data::detail::NumberOfLines(file, info);
   if (lineCount <= 0) return false;
   // A list read before and unchanged since is answered from this process's copy.
-  Data::detail::FileMemos& copies = Data::detail::state().memos;
-  Data::detail::FileMemo* copy = info ? copies.Current(*info) : nullptr;
-  if (copy == nullptr && info && copies.ReadBefore(*info)) copy = copies.Refresh(*info);
+  Data::detail::FileMemo* copy = info ? Data::UnchangedCopy(*info) : nullptr;
   if (copy != nullptr) return detail::state().listIndexes[info->hostPath].Holds(*copy, lineCount, path);
   detail::EntrySuffix suffix(path);
   detail::ListFileReader reader(file, lineCount);

@@ -8,7 +8,7 @@
 #include "platform/host.h"
 #include "platform/join_path.h"
 #include "platform/resolve.h"
-#include "platform/window_hooks.h"
+#include "platform/ui_hooks.h"
 #include "status/state.h"
 #include "status/status.h"
 #include "status/supervision.h"

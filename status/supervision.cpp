@@ -7,7 +7,7 @@
 #include "databank/data.h"
 #include "platform/host.h"
 #include "platform/process.h"
-#include "platform/window_hooks.h"
+#include "platform/ui_hooks.h"
 #include "platform/winpath.h"
 #include "status/state.h"
 #include "status/status.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "platform/window_hooks.h"
+#include "platform/ui_hooks.h"
 #include "status/test_fixture.h"
 
 namespace {

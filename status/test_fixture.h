@@ -14,7 +14,7 @@
 #include "databank/data.h"
 #include "logfiles/file.h"
 #include "platform/process.h"
-#include "platform/window_hooks.h"
+#include "platform/ui_hooks.h"
 #include "status/status.h"
 #include "tests/support/temp_tree.h"
 

@@ -1,6 +1,6 @@
-// Bounds of the waits of module STATUS. The waits as first designed had none: a
-// repair program that never starts or never finishes, or a STATUS databank that
-// cannot be written, would hold a program in its start-up for good.
+// Bounds of the waits of module STATUS, so that a repair program that never starts
+// or never finishes, or a STATUS databank that cannot be written, cannot hold a
+// program in its start-up for good.
 #pragma once
 
 #include <string>

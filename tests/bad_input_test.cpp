@@ -71,6 +71,11 @@ struct ProgramRun {
   std::string err;
 };
 
+std::string TarnwickBuildPath() {
+  const char* build = std::getenv("TARNWICK_BUILD_DIR");
+  return std::string(build ? build : ".") + "/mainwindow/tarnwick";
+}
+
 // A drive C: whose program directory holds a good databank, a binary one, an
 // unreadable one, an unreadable address list and scripts of both kinds.
 class BadInputTest : public ::testing::Test {
@@ -85,6 +90,7 @@ class BadInputTest : public ::testing::Test {
     tree_.Write("C:\\Prog\\locked", kList);
     tree_.Write("C:\\Prog\\binary", BinaryBytes());
     tree_.Write("C:\\Prog\\locked script", "Query db File1\n");
+    CopyPrograms();
     if (::geteuid() == 0) HandToNobody();
     fs::permissions(tree_.Host("C:\\Prog\\locked"), fs::perms::none);
     fs::permissions(tree_.Host("C:\\Prog\\locked script"), fs::perms::none);
@@ -111,8 +117,28 @@ class BadInputTest : public ::testing::Test {
   }
 
   std::string DriveC() const { return tree_.driveC(); }
+  std::string Zeldb() const { return Programs() + "/zeldb"; }
+  std::string Tarnwick() const { return Programs() + "/tarnwick"; }
 
  private:
+  std::string Programs() const { return tree_.root() + "/programs"; }
+
+  // The build folder may lie where the unprivileged user cannot enter (a checkout under
+  // a mode-700 home), so the programs run from copies in the test's own folder. The
+  // window module goes beside tarnwick, where the program looks for it.
+  void CopyPrograms() {
+    fs::create_directories(Programs());
+    const fs::path tarnwick = TarnwickBuildPath();
+    const fs::path window = tarnwick.parent_path() / "tarnwick-window.so";
+    fs::copy_file(testing_support::ZeldbPath(), Zeldb());
+    fs::copy_file(tarnwick, Tarnwick());
+    fs::copy_file(window, Programs() + "/tarnwick-window.so");
+    // Built under a umask of 077 they would stay closed to the unprivileged user.
+    for (const auto& entry : fs::directory_iterator(Programs())) {
+      fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    }
+  }
+
   // The drive and the test's folder become the unprivileged user's, so the programs
   // can write wherever a user could, and only the 000 files are closed to them.
   void HandToNobody() {
@@ -151,11 +177,6 @@ class BadInputTest : public ::testing::Test {
   testing_support::TempTree tree_;
 };
 
-std::string TarnwickPath() {
-  const char* build = std::getenv("TARNWICK_BUILD_DIR");
-  return std::string(build ? build : ".") + "/mainwindow/tarnwick";
-}
-
 struct BadInput {
   const char* what;
   std::string program;
@@ -165,7 +186,7 @@ struct BadInput {
   const char* out;      // the whole standard output
 };
 
-// Program paths are filled in by the test, which knows the build directory.
+// Program paths are filled in by the test, which knows where its copies lie.
 std::vector<BadInput> Cases(const std::string& zeldb, const std::string& tarnwick) {
   return {
       {"no operation", zeldb, {}, 2, "zeldb: no operation given", ""},
@@ -253,7 +274,7 @@ std::vector<BadInput> Cases(const std::string& zeldb, const std::string& tarnwic
 }
 
 TEST_F(BadInputTest, BadInputGetsItsStatusAndAMessageAndChangesNoFile) {
-  for (const BadInput& c : Cases(testing_support::ZeldbPath(), TarnwickPath())) {
+  for (const BadInput& c : Cases(Zeldb(), Tarnwick())) {
     SCOPED_TRACE(c.what);
     const auto before = Snapshot(DriveC());
     ProgramRun run = Start(c.program, c.args);

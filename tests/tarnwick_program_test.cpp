@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -115,9 +117,22 @@ class TarnwickProgramTest : public ::testing::Test {
     return requests_[path];
   }
 
-  // Runs tarnwick with the drive of this test; SIGTERM after killAfterMillis when set.
-  ProgramRun Tarnwick(const std::vector<std::string>& args, int killAfterMillis = 0,
-                      int stallSeconds = kStallSeconds) {
+  // Waits, at most the given time, until the servers have seen a request for path.
+  bool AwaitRequest(const std::string& path, std::chrono::seconds bound) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return counted_.wait_for(lock, bound, [&] { return requests_[path] > 0; });
+  }
+
+  void Count(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++requests_[path];
+    counted_.notify_all();
+  }
+
+  // Runs tarnwick with the drive of this test. When terminateOnceTrue is given, the
+  // program gets SIGTERM as soon as it returns (true when what it awaited came about).
+  ProgramRun Tarnwick(const std::vector<std::string>& args,
+                      const std::function<bool()>& terminateOnceTrue = {}, int stallSeconds = kStallSeconds) {
     testing_support::ChildSpec spec;
     spec.argv = {TarnwickPath()};
     spec.argv.insert(spec.argv.end(), args.begin(), args.end());
@@ -130,8 +145,8 @@ class TarnwickProgramTest : public ::testing::Test {
     spec.stderrPath = tree_.root() + "/stderr";
     auto start = std::chrono::steady_clock::now();
     pid_t pid = testing_support::StartChild(spec);
-    if (killAfterMillis > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMillis));
+    if (terminateOnceTrue) {
+      EXPECT_TRUE(terminateOnceTrue()) << "the program never reached the state to terminate it in";
       ::kill(pid, SIGTERM);
     }
     ProgramRun run;
@@ -159,10 +174,6 @@ class TarnwickProgramTest : public ::testing::Test {
   testing_support::TempTree tree_;
 
  private:
-  void Count(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++requests_[path];
-  }
   void Enter() {
     std::lock_guard<std::mutex> lock(mutex_);
     peak_ = std::max(peak_, ++inFlight_);
@@ -174,6 +185,7 @@ class TarnwickProgramTest : public ::testing::Test {
 
   HttpServer server_;
   std::mutex mutex_;
+  std::condition_variable counted_;
   std::map<std::string, int> requests_;
   int inFlight_ = 0;
   int peak_ = 0;
@@ -308,14 +320,23 @@ TEST_P(TarnwickScanTest, AddStoresResourceAddressesAndCountsTheWholeList) {
 
 TEST_P(TarnwickScanTest, ATerminatedScanUnregistersTheProgram) {
   using namespace transfer_testing;
-  RawServer silent([](int socket, const std::atomic<bool>& stopping) {
+  RawServer silent([this](int socket, const std::atomic<bool>& stopping) {
     ReadRequestHead(socket, stopping);
+    Count("/silent");
     while (Pause(50, stopping)) {
     }
   });
   ASSERT_EQ(Tarnwick({"add", silent.Url("/a"), Url("/page/2")}).status, 0);
-  // The fetch would wait 30 seconds for the silent server; the signal comes first.
-  ProgramRun scan = Tarnwick(Scan(), 500, 30);
+  // The fetch would wait 30 seconds for the silent server; the signal comes once the
+  // scan is under way: the silent server holds the first page and, with more than one
+  // job, the second page was fetched ahead of its turn.
+  ProgramRun scan = Tarnwick(
+      Scan(),
+      [&] {
+        constexpr std::chrono::seconds kBound(20);
+        return AwaitRequest("/silent", kBound) && (GetParam() == 1 || AwaitRequest("/page/2", kBound));
+      },
+      30);
   EXPECT_EQ(scan.status, 130) << scan.err;
   EXPECT_NE(StatusFile().find("Tarnwick running=No"), std::string::npos);
   EXPECT_FALSE(PageExists(2));

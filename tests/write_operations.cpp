@@ -19,16 +19,12 @@ namespace fs = std::filesystem;
 ProofTree::ProofTree() {
   ResetModules();
   tree_.host().clock = August15();
-  static_cast<FakeHost&>(host_) = tree_.host();
-  platform::SetHost(&host_);
+  tree_.host().UseFakeTime();
   tree_.Write("C:\\FileLoc", "Temporary path=C:\\Temp\r\n");
   fs::create_directories(tree_.Host("C:\\Temp"));
 }
 
-ProofTree::~ProofTree() {
-  ResetModules();
-  platform::SetHost(&tree_.host());
-}
+ProofTree::~ProofTree() { ResetModules(); }
 
 void ProofTree::ResetModules() {
   Data::ResetModuleState();

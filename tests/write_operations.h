@@ -10,18 +10,9 @@
 
 namespace testing_support {
 
-// A host whose monotonic clock moves only when the code sleeps, so that the grace
-// period of a stale swap file passes without real waiting.
-class QuickHost : public FakeHost {
- public:
-  double ElapsedSeconds() const override { return elapsed; }
-  void SleepMilliseconds(int ms) const override { elapsed += ms / 1000.0; }
-
-  mutable double elapsed = 0;
-};
-
 // A fresh drive C: with the suite's temporary directory C:\Temp, the program in
-// C:\Prog, every module reset, and a quick host installed.
+// C:\Prog, every module reset, and fake time, so that the grace period of a stale swap
+// file passes without real waiting.
 class ProofTree {
  public:
   ProofTree();
@@ -38,7 +29,6 @@ class ProofTree {
 
  private:
   TempTree tree_;
-  QuickHost host_;
 };
 
 class WriteOperation {

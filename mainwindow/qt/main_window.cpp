@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "platform/window_hooks.h"
+#include "platform/ui_hooks.h"
 
 namespace Window {
 

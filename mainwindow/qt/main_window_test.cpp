@@ -22,7 +22,7 @@
 #include "mainwindow/test_fixture.h"
 #include "mainwindow/transfer/test_servers.h"
 #include "mainwindow/transfer_page_fetcher.h"
-#include "platform/window_hooks.h"
+#include "platform/ui_hooks.h"
 
 namespace {
 

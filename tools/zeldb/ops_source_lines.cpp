@@ -1,6 +1,6 @@
 // Module File's source-line rows, apart from its other rows: they drive the library
 // source_lines, which links STATUS.
-#include "logfiles/file.h"
+#include "logfiles/source_lines.h"
 #include "tools/zeldb/operation_table.h"
 
 namespace zeldb {

@@ -8,7 +8,7 @@
 namespace zeldb {
 namespace {
 
-// Scripts written on the original platform end their lines with CR LF.
+// Scripts written on Windows end their lines with CR LF.
 void DropCarriageReturn(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
 }

@@ -1,4 +1,4 @@
-#include "platform/window_hooks.h"
+#include "platform/ui_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,15 @@
 namespace platform {
 namespace {
 
-class WindowHooksTest : public ::testing::Test {
+class UiHooksTest : public ::testing::Test {
  protected:
-  ~WindowHooksTest() override {
+  ~UiHooksTest() override {
     InstallWarningHook(nullptr);
     InstallEventsHook(nullptr);
   }
 };
 
-TEST_F(WindowHooksTest, InstalledHooksTakeTheWarningAndTheEvents) {
+TEST_F(UiHooksTest, InstalledHooksTakeTheWarningAndTheEvents) {
   std::string shown;
   int events = 0;
   InstallWarningHook([&](const std::string& title, const std::string& text) { shown = title + "|" + text; });
@@ -27,7 +27,7 @@ TEST_F(WindowHooksTest, InstalledHooksTakeTheWarningAndTheEvents) {
   EXPECT_EQ(events, 2);
 }
 
-TEST_F(WindowHooksTest, WithoutAWindowTheWarningGoesToStandardError) {
+TEST_F(UiHooksTest, WithoutAWindowTheWarningGoesToStandardError) {
   InstallWarningHook([](const std::string&, const std::string&) { FAIL(); });
   InstallWarningHook(nullptr);
   ::testing::internal::CaptureStderr();

@@ -1,4 +1,4 @@
-#include "platform/window_hooks.h"
+#include "platform/ui_hooks.h"
 
 #include <iostream>
 
