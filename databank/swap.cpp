@@ -114,8 +114,10 @@ std::optional<std::string> WaitForFreeSwap(const std::string& databank, const st
 
 }  // namespace
 
-std::string SwapPathFor(const std::string& databank) {
-  return state().tempDir + "\\DSP." + SwapFolder(databank) + "." + platform::StoredFileName(databank) +
+std::string SwapPathFor(const std::string& databank) { return SwapPathFor(databank, state().tempDir); }
+
+std::string SwapPathFor(const std::string& databank, const std::string& temporaryFolder) {
+  return temporaryFolder + "\\DSP." + SwapFolder(databank) + "." + platform::StoredFileName(databank) +
          ".TMP";
 }
 
@@ -136,7 +138,10 @@ SwapClaim::~SwapClaim() {
 }
 
 std::optional<SwapClaim> SwapClaim::Claim(const std::string& databank) {
-  std::string swapPath = SwapPathFor(databank);
+  return Claim(databank, SwapPathFor(databank));
+}
+
+std::optional<SwapClaim> SwapClaim::Claim(const std::string& databank, const std::string& swapPath) {
   for (;;) {
     auto hostPath = WaitForFreeSwap(databank, swapPath);
     if (!hostPath) return std::nullopt;

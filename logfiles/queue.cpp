@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/locked_file.h"
 #include "platform/resolve.h"
+#include "platform/write_failures.h"
 
 namespace File {
 
@@ -58,7 +59,10 @@ void WriteEntry(std::string name, std::string text) {
   if (!hostPath) return;
   platform::File queue = platform::OpenLockedHost(*hostPath, platform::OpenMode::kAppend, true);
   // One write: writers of the suite that take no lock cannot split the entry either.
-  if (!queue.ok() || !queue.Write(entry)) return;
+  if (!queue.ok() || !queue.Write(entry)) {
+    platform::ReportWriteFailure("the interface file " + path + " could not be written");
+    return;
+  }
   int channel = queue.channel();
   queue.Close();
   detail::UseLog("Wrote down (" + path + "," + ChannelText(channel) + "):\r\n " +
