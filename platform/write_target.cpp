@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -31,6 +33,18 @@ std::optional<std::string> RealPathOfNew(const std::string& hostPath) {
     rest = HostBaseName(folder) + "/" + rest;
     folder = HostDirectoryOf(folder);
   }
+}
+
+// A drive's folder hardly ever moves: its real path is looked up once per folder.
+std::optional<std::string> RealRoot(const std::string& root) {
+  static std::mutex mutex;
+  static std::map<std::string, std::string> known;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto found = known.find(root);
+  if (found != known.end()) return found->second;
+  auto real = RealPath(root);
+  if (real) known.emplace(root, *real);
+  return real;
 }
 
 bool Inside(const std::string& path, const std::string& root) {
@@ -65,7 +79,7 @@ std::optional<std::string> WriteTarget(std::string_view winPath) {
   if (!target || (*target != *hostPath && Planted(*target))) return std::nullopt;
   if (normal->drive == 'Z') return target;
   auto root = DriveRoot(normal->drive);
-  auto realRoot = root ? RealPath(*root) : std::nullopt;
+  auto realRoot = root ? RealRoot(*root) : std::nullopt;
   if (!realRoot || !Inside(*target, *realRoot)) return std::nullopt;
   return target;
 }

@@ -54,14 +54,16 @@ int RunAddCommand(const std::vector<std::string>& addresses, std::ostream& out, 
     wanted += static_cast<int64_t>(SplitAddressBox(text + ",").size());
   int32_t length = AppendToAddressList(addresses);
   out << length << " entries in the address list" << std::endl;
+  if (length < before + wanted) {
+    err << "tarnwick: the address list took " << std::max<int64_t>(length - before, 0) << " of " << wanted
+        << " addresses; it cannot be read or written" << std::endl;
+    return 1;
+  }
   if (auto failure = platform::WriteFailure()) {
     err << "tarnwick: " << *failure << std::endl;
     return 1;
   }
-  if (length >= before + wanted) return 0;
-  err << "tarnwick: the address list took " << std::max<int64_t>(length - before, 0) << " of " << wanted
-      << " addresses; it cannot be read or written" << std::endl;
-  return 1;
+  return 0;
 }
 
 }  // namespace Window
