@@ -33,6 +33,10 @@ void DropCachedDatabank(std::string text);
 // Writing.
 void Set(std::string databank, std::string key, std::string value);
 void RemoveEntry(std::string databank, std::string key);
+// A key holding "=" would read back as a shorter key with the rest in its value, so
+// writers refuse it: true, after an IO log line and a recorded write failure, when
+// key holds one.
+bool RefusesKey(const std::string& databank, const std::string& key);
 std::string AllocateSwap(std::string databank);
 
 // Databanks as wholes.
