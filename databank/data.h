@@ -65,15 +65,19 @@ void DropCachedDatabank(std::string text);
 // in its place, padded with blanks; anything else rewrites the file through a swap
 // file, which also drops blank lines and lines with an empty key or value. A missing
 // databank is created. Nothing is written when the value is already recorded (any
-// case). Does nothing for a blank databank or key. IO log.
+// case). Does nothing for a blank databank or key, or a key holding "=". IO log.
 void Set(std::string databank, std::string key, std::string value);
 // Removes every line of the key by rewriting the file; a missing key or databank
 // leaves it as it was. IO log.
 void RemoveEntry(std::string databank, std::string key);
+// A key holding "=" would read back as a shorter key with the rest in its value, so
+// writers refuse it: true, after an IO log line and a recorded write failure, when
+// key holds one.
+bool RefusesKey(const std::string& databank, const std::string& key);
 // The Windows-form path of the databank's swap file in the temporary directory, once
-// no other writer holds it; a swap file left unheld past its grace period is moved
-// aside or, when the databank is missing, becomes the databank again. Creates no
-// file. IO log.
+// no other writer holds it; empty text when the name stays taken past the bound of the
+// wait. A stale swap file that holds something goes back to the databank it came from
+// when that is missing, and is moved aside otherwise. Creates no file. IO log.
 std::string AllocateSwap(std::string databank);
 
 // Databanks as wholes.

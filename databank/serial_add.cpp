@@ -1,10 +1,15 @@
 // Serial lists: the next free number and the two ways of adding an entry.
+#include <algorithm>
+#include <charconv>
+
 #include "databank/data.h"
 #include "databank/lines.h"
+#include "databank/serial_entry.h"
 #include "databank/state.h"
 #include "databank/swap.h"
 #include "databank/writer.h"
 #include "platform/files.h"
+#include "platform/write_failures.h"
 
 namespace Data {
 
@@ -45,10 +50,20 @@ int AppendToDatabank(const std::string& databank, const std::string& path, const
     detail::AwaitSwapOfMissingDatabank(databank, path);
     locked = detail::LockedDatabank::Open(path, /*create=*/true);
   }
-  if (!locked) return 0;
   platform::Channel channel = platform::Channel::Take();
-  locked->AppendLine(line);
+  if (!locked || !locked->AppendLine(line)) {
+    platform::ReportWriteFailure("the databank " + databank + " could not be written");
+    return locked ? channel.number() : 0;
+  }
   return channel.number();
+}
+
+// The number that follows the list name in key; fallback when there is none.
+int32_t TrailingNumberOf(const std::string& key, const std::string& name, int32_t fallback) {
+  int32_t number = 0;
+  std::string digits = key.substr(std::min(name.size(), key.size()));
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  return error == std::errc() && end == digits.data() + digits.size() ? number : fallback;
 }
 
 }  // namespace
@@ -71,6 +86,7 @@ int32_t NextSerial(std::string databank, std::string name) {
 
 void AppendSerial(std::string databank, std::string name, std::string value) {
   detail::IoLog("Database " + databank + " Append serial [" + name + "] [" + value + "]");
+  if (RefusesKey(databank, name)) return;
   int32_t n = NextSerial(databank, name);
   bool fillCache = detail::WriteCacheOn();
   std::string path = ResolveDatabankPath(databank);
@@ -78,13 +94,15 @@ void AppendSerial(std::string databank, std::string name, std::string value) {
   if (fillCache) {
     if (auto info = path.empty() ? std::nullopt : platform::StatFile(path)) state().memos.Refresh(*info);
   }
-  Set(databank, name + std::to_string(n), value);
-  if (fillCache) FillAfterAppend(databank, path, name, n);
+  // Another process may have taken n since: the entry is chosen again under the lock.
+  std::string key = detail::SetSerialEntry(databank, name, n, value);
+  if (fillCache) FillAfterAppend(databank, path, name, TrailingNumberOf(key, name, n));
 }
 
 void SimpleAddSerial(std::string databank, std::string name, std::string value, int32_t number) {
   std::string path = ResolveDatabankPath(databank);
   std::string key = std::string(TrimBlanks(name)) + std::to_string(number);
+  if (RefusesKey(databank, key)) return;
   RemoveEntry(databank, key);
   int channel = AppendToDatabank(databank, path, key + "=" + value);
   detail::IoLog("Database " + databank + " serial " + std::to_string(channel) + " SimpleAddSerial [" + name +

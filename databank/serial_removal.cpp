@@ -9,6 +9,7 @@
 #include "databank/writer.h"
 #include "platform/files.h"
 #include "platform/winpath.h"
+#include "platform/write_failures.h"
 
 namespace Data {
 
@@ -81,6 +82,7 @@ void RemoveAllSerials(std::string databank, std::string name) {
            !detail::ContainsIgnoringCase(detail::KeyView(line), upperName);
   };
   detail::RewriteResult result = detail::RewriteDatabank(databank, path, keep, "");
+  if (result.failed) platform::ReportWriteFailure("the databank " + databank + " could not be written");
   if (!result.done && !platform::FileExists(path)) {
     detail::IoLog("Database " + databank + " serial 0 RemoveAllSerials [" + name + "] DATABANK NOT FOUND!!");
     return;

@@ -164,17 +164,26 @@ TEST_F(SerialRemovalTest, RemoveAllSerialsOfAMissingDatabankOnlyLogs) {
 }
 
 TEST_F(SerialRemovalTest, FailedRemoveAllSerialsKeepsTheDatabankWhole) {
-  WriteDb(kList);
-  // The temporary directory cannot hold the swap file: the rewrite must not start.
+  // No folder of the chain can hold the swap file (the temporary directory is a file,
+  // no variable is set, the program directory is gone): the rewrite must not start.
+  const std::string data = "C:\\Data\\db";
+  tree.Write(data, kList);
   std::filesystem::remove_all(tree.Host("C:\\Temp"));
   tree.Write("C:\\Temp", "a file where a folder should be");
-  Data::RemoveAllSerials("db", "File");
-  EXPECT_EQ(db(), kList);
+  std::filesystem::remove_all(tree.Host("C:\\Prog"));
+  Data::RemoveAllSerials(data, "File");
+  EXPECT_EQ(tree.Read(data), kList);
   std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(tree.Host("C:\\Prog"))) {
+  for (const auto& entry : std::filesystem::directory_iterator(tree.Host("C:\\Data"))) {
     left.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(left, std::vector<std::string>{"db"});
+}
+
+TEST_F(SerialRemovalTest, RemoveAllSerialsKeepsValuesEndingInEquals) {
+  WriteDb("File1=a\r\nquery=http://example.test/?q=\r\n\r\nbase64=dGVzdA==\r\nm=\r\nFile2=b=\r\n");
+  Data::RemoveAllSerials("db", "File");
+  EXPECT_EQ(db(), "query=http://example.test/?q=\r\n\r\nbase64=dGVzdA==\r\nm=\r\n");
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include <optional>
 
 #include "databank/data.h"
+#include "databank/file_memo.h"
 #include "databank/lines.h"
+#include "databank/serial_entry.h"
 #include "databank/state.h"
 #include "databank/swap.h"
 #include "databank/writer.h"
 #include "platform/files.h"
 #include "platform/lock_wait.h"
+#include "platform/resolve.h"
 #include "platform/winpath.h"
+#include "platform/write_failures.h"
 
 namespace Data {
 
@@ -63,20 +67,57 @@ std::optional<int> Inscribe(platform::File& file, const FoundLine& found, const 
   if (changed == 0) return 0;
   // One write from the first to the last changed byte: the bytes between keep their
   // values, so the file ends up exactly as with byte-wise writes.
-  if (!file.WriteAt(start + static_cast<int64_t>(first),
-                    std::string_view(value).substr(first, last - first + 1))) {
+  const int64_t at = start + static_cast<int64_t>(first);
+  const size_t count = last - first + 1;
+  if (!file.WriteAt(at, std::string_view(value).substr(first, count))) {
+    // A write cut short leaves part of each value; overwriting needs no room on the
+    // disk, so the old bytes go back.
+    file.WriteAt(at, std::string_view(old).substr(first, count));
     return std::nullopt;
   }
   return changed;
 }
 
+// A rewrite sweeps out blank lines and entries with an empty key or an empty value.
+// A value that merely ends in "=" (a query string, base64) is a value like any other.
 bool KeptByRewrite(std::string_view line, const detail::KeyMatcher& matcher) {
-  std::string_view trimmed = TrimBlanks(line);
-  if (trimmed.empty() || trimmed.front() == '=' || trimmed.back() == '=') return false;
+  if (TrimBlanks(line).empty()) return false;
+  if (line.find('=') != std::string_view::npos &&
+      (detail::KeyView(line).empty() || detail::ValueView(line).empty())) {
+    return false;
+  }
   return !matcher.Matches(line);
 }
 
+// Which key a Set writes: the one given, or for an append to a serial list the list
+// name with the first number from `from` on that the file leaves free or blank,
+// chosen under the databank's lock so that two appenders never take the same one.
+struct EntryChoice {
+  std::string listName;
+  int32_t from = 0;
+
+  bool serial() const { return from > 0; }
+  std::string KeyAt(int64_t n) const { return listName + std::to_string(n); }
+};
+
+// The first free entry's key in content (the rewrite's view of the file).
+std::string FirstFreeKeyIn(std::string_view content, const EntryChoice& choice) {
+  for (int64_t n = choice.from;; ++n) {
+    std::string key = choice.KeyAt(n);
+    detail::KeyMatcher matcher(key);
+    std::optional<std::string_view> value;
+    detail::ForEachLine(content, [&](std::string_view line, int64_t) {
+      if (matcher.Matches(line)) value = detail::ValueView(line);
+      return !value;
+    });
+    if (!value || value->empty()) return key;
+  }
+}
+
 struct SetRun {
+  std::string key;
+  EntryChoice choice;
+  bool failed = false;  // a write was due and did not happen
   std::string methods;
   int newFileChannel = 0;
   int swapChannel = 0;
@@ -86,25 +127,54 @@ struct SetRun {
   platform::FileStamp stamp;  // after the write
 };
 
-void StandardMethod(const std::string& databank, const std::string& path, const std::string& key,
-                    const std::string& value, SetRun& run) {
+void StandardMethod(const std::string& databank, const std::string& path, const std::string& value,
+                    SetRun& run) {
   run.methods += "Doesn't fit in or is empty (using standard method). ";
-  detail::KeyMatcher matcher(key);
   std::string trimmedValue(TrimBlanks(value));
-  std::string line = trimmedValue.empty() ? std::string() : std::string(TrimBlanks(key)) + "=" + trimmedValue;
+  detail::KeyMatcher matcher(run.key);
+  std::string line;
+  auto plan = [&](std::string_view old) {
+    if (run.choice.serial()) run.key = FirstFreeKeyIn(old, run.choice);
+    matcher = detail::KeyMatcher(run.key);
+    line = trimmedValue.empty() ? std::string() : std::string(TrimBlanks(run.key)) + "=" + trimmedValue;
+  };
+  plan({});
   detail::RewriteResult result = detail::RewriteDatabank(
-      databank, path, [&](std::string_view l) { return KeptByRewrite(l, matcher); }, line);
+      databank, path, [&](std::string_view l) { return KeptByRewrite(l, matcher); }, line, plan);
   run.newFileChannel = result.newFileChannel;
   run.swapChannel = result.swapChannel;
   run.succeeded = result.done;
+  run.failed = result.failed;
   run.written = value;
   run.stamp = platform::StampOf(path);
 }
 
+// The first line of key, searching the file only when this process's current copy
+// of it does not show the key absent.
+std::optional<FoundLine> Lookup(platform::File& file, detail::FileMemo* memo, const std::string& key,
+                                bool& readFailed) {
+  if (memo != nullptr && !memo->FirstValue(key)) return std::nullopt;
+  return FindKey(file, key, readFailed);
+}
+
+// Sets run.key to the first free entry of the list and returns its line, if any.
+std::optional<FoundLine> ChooseFreeEntry(platform::File& file, detail::FileMemo* memo, SetRun& run,
+                                         bool& readFailed) {
+  for (int64_t n = run.choice.from;; ++n) {
+    run.key = run.choice.KeyAt(n);
+    if (memo != nullptr) {
+      std::optional<std::string_view> value = memo->FirstValue(run.key);
+      if (value && !value->empty()) continue;
+    }
+    std::optional<FoundLine> found = Lookup(file, memo, run.key, readFailed);
+    if (readFailed || !found || found->storedValue.empty()) return found;
+  }
+}
+
 // Search, append or in-place write, all under the databank's lock. Returns false
 // when the value needs the standard method.
-bool WriteWithoutRewrite(const std::string& databank, const std::string& path, const std::string& key,
-                         const std::string& value, SetRun& run) {
+bool WriteWithoutRewrite(const std::string& databank, const std::string& path, const std::string& value,
+                         SetRun& run) {
   const int64_t timeoutsBefore = platform::LockWaitsTimedOut();
   auto locked = detail::LockedDatabank::Open(path, /*create=*/false);
   // A lock that stayed taken has been reported; a second wait would only double it.
@@ -116,20 +186,23 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
     // Unreadable and unwritable: the search finds nothing and the append fails.
     run.methods += "Appending. ";
     run.written = value;
+    run.failed = true;
     return true;
   }
   // A key that this process's copy of the file shows absent needs no search of the file.
   auto before = locked->Info();
   detail::FileMemos& memos = state().memos;
   detail::FileMemo* memo = before ? memos.Current(*before) : nullptr;
-  std::optional<FoundLine> found;
   bool readFailed = false;
-  if (memo == nullptr || memo->FirstValue(key)) found = FindKey(locked->file(), key, readFailed);
+  std::optional<FoundLine> found = run.choice.serial()
+                                       ? ChooseFreeEntry(locked->file(), memo, run, readFailed)
+                                       : Lookup(locked->file(), memo, run.key, readFailed);
   if (readFailed) {
     // Appending now could put a second line of the key behind the first, which readers
     // would still see: the write fails instead.
     run.methods += "Appending. ";
     run.written = value;
+    run.failed = true;
     return true;
   }
   if (found && platform::EqualsIgnoringCase(found->storedValue, TrimBlanks(value))) {
@@ -139,7 +212,8 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
   } else if (!found) {
     run.methods += "Appending. ";
     run.written = value;
-    run.succeeded = locked->AppendLine(key + "=" + value);
+    run.succeeded = locked->AppendLine(run.key + "=" + value);
+    run.failed = !run.succeeded;
     auto after = locked->Info();
     if (run.succeeded && before && after) memos.NoteAppended(locked->file(), *before, *after);
   } else {
@@ -151,9 +225,12 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
       run.written.resize(static_cast<size_t>(found->room()), ' ');
       run.methods += "String enlarged (to " + std::to_string(found->room()) + " bytes). ";
     }
+    // Readers keep their copy under the path they named, which a link may differ from.
     memos.Forget(locked->file().hostPath());
+    if (auto named = platform::HostPath(path)) memos.Forget(*named);
     auto changed = Inscribe(locked->file(), *found, run.written);
     run.succeeded = changed.has_value();
+    run.failed = !run.succeeded;
     run.bytesInscribed = changed.value_or(0);
   }
   if (auto info = locked->Info()) run.stamp = platform::FileStamp::Of(*info);
@@ -173,29 +250,56 @@ bool AnsweredByWriteCache(const std::string& path, const std::string& key, const
 
 }  // namespace
 
-void Set(std::string databank, std::string key, std::string value) {
-  if (TrimBlanks(databank).empty() || TrimBlanks(key).empty()) return;
-  std::string path = ResolveDatabankPath(databank);
-  if (path.empty() || path.back() == '\\') return;
-  SetRun run;
+namespace {
+
+void Write(const std::string& databank, const std::string& path, const std::string& value, SetRun& run) {
   if (TrimBlanks(value).empty()) {
     run.methods = "Removing. ";
-    StandardMethod(databank, path, key, value, run);
-  } else if (AnsweredByWriteCache(path, key, value)) {
-    return;
-  } else if (!WriteWithoutRewrite(databank, path, key, value, run)) {
-    StandardMethod(databank, path, key, value, run);
+    StandardMethod(databank, path, value, run);
+  } else if (!WriteWithoutRewrite(databank, path, value, run)) {
+    StandardMethod(databank, path, value, run);
   }
   // A write that failed is not cached: the file does not hold the value.
   if (run.succeeded && detail::WriteCacheOn()) {
-    detail::FillLatestValue(state().caches.write, path, run.stamp, key, run.written);
+    detail::FillLatestValue(state().caches.write, path, run.stamp, run.key, run.written);
   }
-  detail::IoLog("Database " + databank + " serial " + std::to_string(run.newFileChannel) + " Set [" + key +
-                "], [" + run.written + "]");
+  if (run.failed) platform::ReportWriteFailure("the databank " + databank + " could not be written");
+  detail::IoLog("Database " + databank + " serial " + std::to_string(run.newFileChannel) + " Set [" +
+                run.key + "], [" + run.written + "]");
   detail::IoLog(" Methods: " + run.methods);
   detail::IoLog(" Swap serial " + std::to_string(run.swapChannel) + " Set");
   detail::IoLog(" Bytes inscribed " + std::to_string(run.bytesInscribed));
 }
+
+}  // namespace
+
+void Set(std::string databank, std::string key, std::string value) {
+  if (TrimBlanks(databank).empty() || TrimBlanks(key).empty()) return;
+  std::string path = ResolveDatabankPath(databank);
+  if (path.empty() || path.back() == '\\' || RefusesKey(databank, key)) return;
+  if (!TrimBlanks(value).empty() && AnsweredByWriteCache(path, key, value)) return;
+  SetRun run;
+  run.key = key;
+  Write(databank, path, value, run);
+}
+
+namespace detail {
+
+std::string SetSerialEntry(const std::string& databank, const std::string& listName, int32_t from,
+                           const std::string& value) {
+  std::string path = ResolveDatabankPath(databank);
+  SetRun run;
+  run.key = listName + std::to_string(from);
+  if (TrimBlanks(databank).empty() || TrimBlanks(run.key).empty() || path.empty() || path.back() == '\\' ||
+      RefusesKey(databank, run.key)) {
+    return run.key;
+  }
+  if (!TrimBlanks(value).empty()) run.choice = {listName, from};
+  Write(databank, path, value, run);
+  return run.key;
+}
+
+}  // namespace detail
 
 void RemoveEntry(std::string databank, std::string key) {
   detail::IoLog("Database " + databank + " serial 0 RemoveEntry [" + key + "]");

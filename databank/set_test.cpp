@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "databank/data.h"
 #include "databank/test_fixture.h"
+#include "platform/write_failures.h"
 
 namespace {
 
@@ -148,15 +151,108 @@ TEST_F(SetTest, RemoveEntryDropsEveryLineOfTheKey) {
   EXPECT_EQ(IoLog().front(), "Database db serial 0 RemoveEntry [k]");
 }
 
-TEST_F(SetTest, FailedRewriteKeepsTheOldContent) {
-  WriteDb("k=1\r\nx=2\r\n");
-  // The temporary directory cannot hold the swap file: the rewrite must not start.
+TEST_F(SetTest, FailedRewriteKeepsTheOldContentAndSaysSo) {
+  // No folder of the chain can hold the swap file (the temporary directory is a file,
+  // no variable is set, the program directory is gone): the rewrite must not start.
+  const std::string data = "C:\\Data\\db";
+  tree.Write(data, "k=1\r\nx=2\r\n");
   std::filesystem::remove_all(tree.Host("C:\\Temp"));
   tree.Write("C:\\Temp", "a file where a folder should be");
-  Set("db", "k", "much longer");
-  Set("db", "x", "");
-  EXPECT_EQ(db(), "k=1\r\nx=2\r\n");
-  EXPECT_EQ(Query("db", "k"), "1");
+  std::filesystem::remove_all(tree.Host("C:\\Prog"));
+  platform::ClearWriteFailure();
+  Set(data, "k", "much longer");
+  Set(data, "x", "");
+  EXPECT_EQ(tree.Read(data), "k=1\r\nx=2\r\n");
+  EXPECT_EQ(Query(data, "k"), "1");
+  EXPECT_TRUE(platform::WriteFailure().has_value());
+}
+
+TEST_F(SetTest, RewriteTakesTheFirstFolderOfTheChainThatHoldsTheSwap) {
+  struct Case {
+    const char* temporary;                       // what stands at C:\Temp: "file", "gone"
+    std::map<std::string, std::string> folders;  // variable -> folder on C:, "" for none there
+    const char* swapFolder;
+  };
+  const Case cases[] = {
+      {"file", {}, "C:\\Prog"},
+      {"gone", {{"ZEL", "C:\\Zel"}}, "C:\\Zel"},
+      {"gone", {{"ZEL", ""}, {"TEMP", "C:\\Env temp"}}, "C:\\Env temp"},
+      {"file", {{"ZEL", ""}, {"TEMP", ""}, {"TMP", "C:\\Tmp"}}, "C:\\Tmp"},
+      {"gone", {{"ZEL", ""}, {"TEMP", ""}, {"TMP", ""}}, "C:\\Prog"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("C:\\Temp ") + c.temporary + ", swap expected in " + c.swapFolder);
+    std::filesystem::remove_all(tree.Host("C:\\Temp"));
+    if (std::string(c.temporary) == "file") tree.Write("C:\\Temp", "a file where a folder should be");
+    for (const char* variable : {"ZEL", "TEMP", "TMP"}) tree.host().vars.erase(variable);
+    for (const auto& [variable, folder] : c.folders) {
+      std::string winFolder = folder.empty() ? "C:\\Missing " + variable : folder;
+      if (!folder.empty()) std::filesystem::create_directories(tree.Host(winFolder));
+      tree.host().vars[variable] = tree.Host(winFolder);
+    }
+    WriteDb("k=1\r\nx=2\r\n");
+    StartIoLog();
+    platform::ClearWriteFailure();
+    Set("db", "k", "much longer");
+    EXPECT_EQ(db(), "x=2\r\nk=much longer\r\n");
+    std::vector<std::string> log = IoLog();
+    std::string allocated =
+        "Database [db] ==>> allocated swap [" + std::string(c.swapFolder) + "\\DSP.Root.db.TMP]";
+    EXPECT_NE(std::find(log.begin(), log.end(), allocated), log.end()) << "wanted: " << allocated;
+    EXPECT_FALSE(platform::WriteFailure().has_value());
+  }
+}
+
+TEST_F(SetTest, RewriteKeepsEveryLineButTheSweptOnes) {
+  struct Case {
+    const char* line;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"File1=http://example.test/search?q=", true},
+      {"File2=dGVzdA==", true},
+      {"b = x = ", true},
+      {"  c==", true},
+      {"# a comment without equals sign", true},
+      {"d=v  ", true},
+      {"", false},
+      {"   ", false},
+      {"=x", false},
+      {"  = y", false},
+      {"m=", false},
+      {"m =   ", false},
+      {"a=old", false},
+      {"A = older", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("[") + c.line + "]");
+    Data::ResetModuleState();
+    StartAccess();
+    WriteDb(std::string("a=s\r\nx=1\r\n") + c.line + "\r\nz=2\r\n");
+    Set("db", "a", "a much longer value than before");
+    std::string kept = c.kept ? std::string(c.line) + "\r\n" : "";
+    EXPECT_EQ(db(), "x=1\r\n" + kept + "z=2\r\na=a much longer value than before\r\n");
+  }
+}
+
+TEST_F(SetTest, KeyHoldingEqualsSignWritesNothing) {
+  const char* keys[] = {"x=y", "=", "a =b", "File=1"};
+  for (const char* key : keys) {
+    SCOPED_TRACE(key);
+    WriteDb("x=1\r\n");
+    platform::ClearWriteFailure();
+    Set("db", key, "v");
+    Set("db", key, "a value longer than any room");
+    Data::RemoveEntry("db", key);
+    Data::SimpleAddSerial("db", key, "v", 3);
+    Data::AppendSerial("db", key, "v");
+    EXPECT_EQ(db(), "x=1\r\n");
+    EXPECT_TRUE(platform::WriteFailure().has_value());
+    std::vector<std::string> log = IoLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "Database db key [" + std::string(key) + "] refused: a key cannot hold \"=\"")
+        << "the refusals are logged even with the IO log off";
+  }
 }
 
 TEST_F(SetTest, RewriteKeepsTheFilesPermissions) {

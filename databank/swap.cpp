@@ -165,9 +165,11 @@ void MarkDatabankOrigin(const std::string& databank) {
 
 }  // namespace
 
-std::string SwapPathFor(const std::string& databank) {
+std::string SwapPathFor(const std::string& databank) { return SwapPathFor(databank, state().tempDir); }
+
+std::string SwapPathFor(const std::string& databank, const std::string& temporaryFolder) {
   return platform::JoinPath(
-      state().tempDir, "DSP." + SwapFolder(databank) + "." + platform::StoredFileName(databank) + ".TMP");
+      temporaryFolder, "DSP." + SwapFolder(databank) + "." + platform::StoredFileName(databank) + ".TMP");
 }
 
 void AwaitSwapOfMissingDatabank(const std::string& databank, const std::string& path) {
@@ -192,7 +194,10 @@ SwapClaim::~SwapClaim() {
 }
 
 std::optional<SwapClaim> SwapClaim::Claim(const std::string& databank) {
-  std::string swapPath = SwapPathFor(databank);
+  return Claim(databank, SwapPathFor(databank));
+}
+
+std::optional<SwapClaim> SwapClaim::Claim(const std::string& databank, const std::string& swapPath) {
   for (;;) {
     auto hostPath = WaitForFreeSwap(swapPath);
     if (!hostPath) return std::nullopt;

@@ -9,8 +9,10 @@
 
 namespace Data::detail {
 
-// tempDir + "\DSP." + folder + "." + stored file name + ".TMP" for a databank name.
+// tempDir + "\DSP." + folder + "." + stored file name + ".TMP" for a databank name;
+// the second form puts it in another temporary folder.
 std::string SwapPathFor(const std::string& databank);
+std::string SwapPathFor(const std::string& databank, const std::string& temporaryFolder);
 
 // A databank whose file is missing may be in the middle of another program's rewrite,
 // or its content may be stranded in the swap file of a writer that died: waits for a
@@ -31,6 +33,7 @@ class SwapClaim {
   // grace period) and claims it; nullopt when the name could not be claimed, or stayed
   // taken for the bound of a wait (logged and recorded as a write that did not happen).
   static std::optional<SwapClaim> Claim(const std::string& databank);
+  static std::optional<SwapClaim> Claim(const std::string& databank, const std::string& swapPath);
 
  private:
   platform::File file_;

@@ -2,12 +2,15 @@
 
 #include "databank/data.h"
 #include "databank/lines.h"
+#include "databank/state.h"
 #include "databank/swap.h"
 #include "platform/fault_injection.h"
 #include "platform/lock_wait.h"
 #include "platform/locked_file.h"
 #include "platform/resolve.h"
+#include "platform/temporary_directory.h"
 #include "platform/write_failures.h"
+#include "platform/write_target.h"
 
 namespace Data::detail {
 
@@ -22,7 +25,7 @@ void ReportLockTimeout(const std::string& path) {
 }  // namespace
 
 std::optional<LockedDatabank> LockedDatabank::Open(const std::string& path, bool create) {
-  auto hostPath = platform::HostPath(path);
+  auto hostPath = platform::WriteTarget(path);
   if (!hostPath) return std::nullopt;
   platform::OpenMode mode = create ? platform::OpenMode::kUpdateOrCreate : platform::OpenMode::kUpdate;
   const int64_t timeoutsBefore = platform::LockWaitsTimedOut();
@@ -32,6 +35,7 @@ std::optional<LockedDatabank> LockedDatabank::Open(const std::string& path, bool
     return std::nullopt;
   }
   LockedDatabank locked;
+  locked.path_ = path;
   locked.file_ = std::move(file);
   return locked;
 }
@@ -46,33 +50,60 @@ bool LockedDatabank::AppendLine(std::string_view line) {
   }
   bytes.append(line);
   bytes += "\r\n";
-  return file_.WriteAt(info->size, bytes);
+  if (file_.WriteAt(info->size, bytes)) return true;
+  // Cut short: our part goes again, unless a peer that takes no lock appended behind it.
+  auto after = file_.Info();
+  const int64_t ourEnd = info->size + static_cast<int64_t>(bytes.size());
+  const bool ours = !after || (after->size > info->size && after->size <= ourEnd);
+  if (ours && file_.Truncate(info->size)) {
+    WriteIoLog("Database " + path_ + " append cut short: undone");
+  }
+  return false;
 }
 
 namespace {
 
 bool CreateMissing(const std::string& path) {
-  auto hostPath = platform::HostPath(path);
+  auto hostPath = platform::WriteTarget(path);
   return hostPath && platform::File::OpenHost(*hostPath, platform::OpenMode::kCreateNew, false).ok();
+}
+
+// The suite's temporary directory, unless it cannot hold a swap file (gone, not a
+// folder, not writable): then the first of the fallback chain that can.
+std::string SwapDirectory() {
+  const std::string& configured = state().tempDir;
+  if (platform::FolderTakesFiles(configured)) return configured;
+  for (const std::string& folder : platform::TemporaryDirectoryChain()) {
+    if (!platform::FolderTakesFiles(folder)) continue;
+    IoLog("!!! Swap folder [" + configured + "] cannot hold a swap file; using [" + folder + "]");
+    return folder;
+  }
+  return configured;
 }
 
 }  // namespace
 
 RewriteResult RewriteDatabank(const std::string& databank, const std::string& path,
-                              const std::function<bool(std::string_view)>& keep,
-                              const std::string& lineToAdd) {
+                              const std::function<bool(std::string_view)>& keep, const std::string& lineToAdd,
+                              const std::function<void(std::string_view)>& prepare) {
   RewriteResult result;
   AwaitSwapOfMissingDatabank(databank, path);
-  auto claim = SwapClaim::Claim(databank);
+  auto claim = SwapClaim::Claim(databank, SwapPathFor(databank, SwapDirectory()));
+  result.failed = !claim;
   if (!claim) return result;
   platform::CrashPoint("rewrite.swap-claimed");
   auto locked = LockedDatabank::Open(path, false);
   if (!locked) {
+    if (prepare) prepare({});
     // No file: only a line to add makes one. The file is created exclusively, so one
     // that exists but could not be opened is left alone rather than appended to.
-    if (lineToAdd.empty() || !CreateMissing(path)) return result;
-    locked = LockedDatabank::Open(path, false);
+    if (lineToAdd.empty()) {
+      result.failed = platform::FileExists(path);
+      return result;
+    }
+    if (CreateMissing(path)) locked = LockedDatabank::Open(path, false);
     result.done = locked && locked->AppendLine(lineToAdd);
+    result.failed = !result.done;
     return result;
   }
   platform::Channel newFile = platform::Channel::Take();
@@ -81,7 +112,9 @@ RewriteResult RewriteDatabank(const std::string& databank, const std::string& pa
   result.swapChannel = swap.number();
   platform::CrashPoint("rewrite.databank-locked");
   std::string old;
+  result.failed = true;
   if (!locked->file().ReadAll(old)) return result;
+  if (prepare) prepare(old);
   std::string content;
   content.reserve(old.size() + lineToAdd.size() + 2);
   ForEachLine(old, [&](std::string_view line, int64_t) {
@@ -96,6 +129,7 @@ RewriteResult RewriteDatabank(const std::string& databank, const std::string& pa
     content += "\r\n";
   }
   result.done = platform::ReplaceContent(locked->file(), content);
+  result.failed = !result.done;
   if (result.done) platform::CrashPoint("rewrite.replaced");
   return result;
 }

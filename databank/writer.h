@@ -22,14 +22,17 @@ class LockedDatabank {
   platform::File& file() { return file_; }
   std::optional<platform::FileInfo> Info() const { return file_.Info(); }
   // Appends one line behind the last line end; a last line without one gets it first.
+  // An append cut short is taken back and logged: the file keeps its old bytes.
   bool AppendLine(std::string_view line);
 
  private:
+  std::string path_;
   platform::File file_;
 };
 
 struct RewriteResult {
   bool done = false;
+  bool failed = false;  // a change was due and did not happen
   int newFileChannel = 0;
   int swapChannel = 0;
 };
@@ -37,8 +40,10 @@ struct RewriteResult {
 // Rewrites the databank: keeps the lines for which keep() holds, in order, each with
 // its line end, and adds lineToAdd (when not empty) at the end. Claims the swap name
 // for the whole rewrite. On any failure the databank keeps its old content.
+// prepare, when given, sees the old content under the databank's lock before any line
+// is kept, so that keep() and lineToAdd may depend on it.
 RewriteResult RewriteDatabank(const std::string& databank, const std::string& path,
-                              const std::function<bool(std::string_view)>& keep,
-                              const std::string& lineToAdd);
+                              const std::function<bool(std::string_view)>& keep, const std::string& lineToAdd,
+                              const std::function<void(std::string_view)>& prepare = {});
 
 }  // namespace Data::detail

@@ -112,7 +112,10 @@ void WriteEntry(std::string name, std::string text) {
   auto hostPath = platform::HostPath(path);
   if (!hostPath) return;
   std::optional<int> channel = AppendEntry(path, *hostPath, entry);
-  if (!channel) return;
+  if (!channel) {
+    platform::ReportWriteFailure("the interface file " + path + " could not be written");
+    return;
+  }
   detail::UseLog("Wrote down (" + path + "," + ChannelText(*channel) + "):\r\n " +
                  detail::HeaderLine(platform::host().Now()) + "| " + text);
 }

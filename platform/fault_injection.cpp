@@ -34,6 +34,11 @@ void ArmFault(const FaultPlan& newPlan) {
 
 void DisarmFault() { detail::faultArmed.store(false, std::memory_order_relaxed); }
 
+bool ShortWritesArmed() {
+  std::lock_guard<std::mutex> lock(planMutex);
+  return plan.shortWrites;
+}
+
 int64_t FileOperationsSeen() {
   std::lock_guard<std::mutex> lock(planMutex);
   return seen;

@@ -24,10 +24,15 @@ struct FaultPlan {
   int64_t nth = 1;
   FaultMode mode = FaultMode::kOnce;
   int error = 0;
+  // A write that fails stores the first half of its bytes before it fails, as a
+  // disk that fills up in the middle of a write does.
+  bool shortWrites = false;
 };
 
 void ArmFault(const FaultPlan& plan);
 void DisarmFault();
+// Whether failing writes store part of their bytes first (FaultPlan::shortWrites).
+bool ShortWritesArmed();
 // File operations seen since the last ArmFault, and how many of them failed.
 int64_t FileOperationsSeen();
 int64_t FaultsInjected();

@@ -14,6 +14,7 @@
 #include "platform/folder_names.h"
 #include "platform/resolve.h"
 #include "platform/stat_reuse.h"
+#include "platform/write_target.h"
 
 namespace platform {
 
@@ -55,6 +56,21 @@ int FlagsOf(OpenMode mode) {
       return O_WRONLY | O_CREAT | O_TRUNC;
   }
   return O_RDONLY;
+}
+
+// The part of a write's bytes that may be stored: all of them, none when an injected
+// fault fails the write outright, or the first half when it cuts the write short.
+struct Allowed {
+  bool any = true;
+  std::string_view bytes;
+  int error = 0;  // of the injected fault
+};
+
+Allowed AllowedBytes(std::string_view bytes) {
+  if (!InjectedFault(FileOperation::kWrite)) return {true, bytes, 0};
+  int error = errno;
+  if (!ShortWritesArmed() || bytes.size() < 2) return {false, {}, error};
+  return {true, bytes.substr(0, bytes.size() / 2), error};
 }
 
 }  // namespace
@@ -106,7 +122,10 @@ std::string ModificationTimeText(std::string_view winPath) {
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_), channel_(std::move(other.channel_)), hostPath_(std::move(other.hostPath_)) {
+    : fd_(other.fd_),
+      append_(other.append_),
+      channel_(std::move(other.channel_)),
+      hostPath_(std::move(other.hostPath_)) {
   other.fd_ = -1;
 }
 
@@ -114,6 +133,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    append_ = other.append_;
     channel_ = std::move(other.channel_);
     hostPath_ = std::move(other.hostPath_);
     other.fd_ = -1;
@@ -122,7 +142,7 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File File::Open(std::string_view winPath, OpenMode mode, bool withChannel) {
-  auto hostPath = HostPath(winPath);
+  auto hostPath = mode == OpenMode::kRead ? HostPath(winPath) : WriteTarget(winPath);
   if (!hostPath) return File();
   return OpenHost(*hostPath, mode, withChannel);
 }
@@ -130,7 +150,10 @@ File File::Open(std::string_view winPath, OpenMode mode, bool withChannel) {
 File File::OpenHost(const std::string& hostPath, OpenMode mode, bool withChannel) {
   File file;
   if (InjectedFault(FileOperation::kOpen)) return file;
-  const int flags = FlagsOf(mode) | O_CLOEXEC;
+  // In a folder that others may write, a link or another user's file under our name
+  // is planted: it is never opened for writing.
+  const bool guarded = mode != OpenMode::kRead && SharedFolder(HostDirectoryOf(hostPath));
+  const int flags = FlagsOf(mode) | O_CLOEXEC | (guarded ? O_NOFOLLOW : 0);
   int fd = -1;
   auto open = [&] {
     do {
@@ -141,7 +164,14 @@ File File::OpenHost(const std::string& hostPath, OpenMode mode, bool withChannel
   const bool opened = (flags & O_CREAT) != 0 ? detail::ChangeFolders({}, hostPath, open) : open();
   if (mode != OpenMode::kRead && mode != OpenMode::kReadNoFollow) detail::NoteOwnChange();
   if (!opened) return file;
+  struct stat st {};
+  if (guarded && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
+    ::close(fd);
+    errno = EPERM;
+    return file;
+  }
   file.fd_ = fd;
+  file.append_ = mode == OpenMode::kAppend;
   file.hostPath_ = hostPath;
   if (withChannel) file.channel_ = Channel::Take();
   return file;
@@ -163,16 +193,40 @@ bool File::ReadAll(std::string& out) {
 }
 
 bool File::Write(std::string_view bytes) {
-  if (fd_ < 0 || InjectedFault(FileOperation::kWrite)) return false;
-  bool written = true;
-  while (written && !bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+  if (fd_ < 0) return false;
+  Allowed allowed = AllowedBytes(bytes);
+  if (!allowed.any) return false;
+  size_t done = 0;
+  int error = allowed.error;
+  while (done < allowed.bytes.size()) {
+    ssize_t n = ::write(fd_, allowed.bytes.data() + done, allowed.bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) bytes.remove_prefix(static_cast<size_t>(n));
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
   }
   detail::NoteOwnChange();
-  return written;
+  if (done == bytes.size()) return true;
+  if (append_ && done > 0) UndoAppend(done);
+  errno = error;
+  return false;
+}
+
+void File::UndoAppend(size_t written) {
+  off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  struct stat st {};
+  // Only while our bytes are the last: whatever a peer appended behind them stays.
+  if (end >= static_cast<off_t>(written) && ::fstat(fd_, &st) == 0 && st.st_size == end) {
+    Truncate(end - static_cast<off_t>(written));
+  }
+}
+
+bool File::Truncate(int64_t size) {
+  const bool truncated = fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+  detail::NoteOwnChange();
+  return truncated;
 }
 
 bool File::ReadAt(int64_t position, size_t count, std::string& out) {
@@ -202,15 +256,18 @@ int64_t File::ReadSome(int64_t position, char* dest, size_t count) {
 }
 
 bool File::WriteAt(int64_t position, std::string_view bytes) {
-  if (InjectedFault(FileOperation::kWrite)) return false;
+  Allowed allowed = AllowedBytes(bytes);
+  if (!allowed.any) return false;
   size_t done = 0;
-  while (fd_ >= 0 && done < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(position + done));
+  while (fd_ >= 0 && done < allowed.bytes.size()) {
+    ssize_t n = ::pwrite(fd_, allowed.bytes.data() + done, allowed.bytes.size() - done,
+                         static_cast<off_t>(position + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
   detail::NoteOwnChange();
+  if (done < bytes.size() && allowed.error != 0) errno = allowed.error;
   return fd_ >= 0 && done == bytes.size();
 }
 

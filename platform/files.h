@@ -84,13 +84,17 @@ class File {
   int channel() const { return channel_.number(); }
   const std::string& hostPath() const { return hostPath_; }
 
-  bool ReadAll(std::string& out);      // from the current size, whole
-  bool Write(std::string_view bytes);  // at the current position (end when appending)
+  bool ReadAll(std::string& out);  // from the current size, whole
+  // At the current position (the end when appending). An append cut short, by a full
+  // disk say, is taken back while nothing stands behind it, so no broken line stays
+  // for the next append to close.
+  bool Write(std::string_view bytes);
   bool ReadAt(int64_t position, size_t count, std::string& out);
   // Reads up to count bytes at position into dest: the number read, 0 at the end of
   // the file, -1 on failure.
   int64_t ReadSome(int64_t position, char* dest, size_t count);
   bool WriteAt(int64_t position, std::string_view bytes);
+  bool Truncate(int64_t size);
   bool Sync();
   std::optional<FileInfo> Info() const;
   // Takes the exclusive advisory lock only when nobody holds it.
@@ -104,7 +108,10 @@ class File {
   void Close();
 
  private:
+  void UndoAppend(size_t written);
+
   int fd_ = -1;
+  bool append_ = false;
   Channel channel_;
   std::string hostPath_;
 };

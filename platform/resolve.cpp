@@ -91,6 +91,12 @@ std::string EnvironmentPath(const std::string& name) {
   return value;
 }
 
+std::optional<WinPath> Normalise(std::string_view winPath) {
+  auto parsed = Parse(winPath);
+  if (!parsed) return ParseWindowsPath(winPath, ProgramDirectory());
+  return parsed->path;
+}
+
 std::optional<std::string> HostPath(std::string_view winPath) {
   struct stat st {};
   bool exists = false;

@@ -22,6 +22,9 @@ std::string ExecutableName();
 // becomes "Z:\tmp"); empty when unset or empty.
 std::string EnvironmentPath(const std::string& name);
 
+// Parses a Windows-form path against the program directory as current directory.
+std::optional<WinPath> Normalise(std::string_view winPath);
+
 // The host path of a Windows-form path: the whole path is tried as written first;
 // on a miss each component is found by a case-blind scan of its folder, and the
 // components from the first one not found on are kept as written. nullopt when the

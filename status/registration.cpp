@@ -56,6 +56,7 @@ std::string ReadLogged(const std::string& key, const std::string& logPrefix) {
 }  // namespace
 
 void RegisterApplication(std::string app) {
+  if (Data::RefusesKey(LocatedStatusPath(), app + " running")) return;
   std::string readBack;
   const int64_t lockWaitsBefore = platform::LockWaitsTimedOut();
   for (int attempt = 1; attempt <= detail::kRegisterAttempts; ++attempt) {
@@ -76,6 +77,7 @@ void RegisterApplication(std::string app) {
 }
 
 void RegisterInfo(std::string app, std::string info, std::string value) {
+  if (Data::RefusesKey(LocatedStatusPath(), app + " " + info)) return;
   Data::Set(LocatedStatusPath(), app + " " + info, value);
   StatusLog("Registered additional information (" + info + ") for [" + app + "]: [" + value + "]");
 }

@@ -20,8 +20,13 @@ constexpr int64_t kMostCalls = 5000;
 struct ErrorCase {
   int error;
   const char* name;
+  // The failing write stores half of its bytes first. Only the one call is cut short:
+  // a disk that fills up in the middle of a write still takes overwrites of bytes it
+  // holds, which is how an in-place write is undone.
+  bool shortWrites = false;
 };
-const ErrorCase kErrors[] = {{ENOSPC, "ENOSPC"}, {EIO, "EIO"}, {EACCES, "EACCES"}};
+const ErrorCase kErrors[] = {
+    {ENOSPC, "ENOSPC"}, {EIO, "EIO"}, {EACCES, "EACCES"}, {ENOSPC, "ENOSPC after half of a write", true}};
 
 struct ModeCase {
   platform::FaultMode mode;
@@ -42,7 +47,7 @@ bool FaultRound(size_t index, const ModeCase& mode, const ErrorCase& error, int6
   WriteOperation& operation = *operations[index];
   ProofTree proof;
   operation.Prepare(proof);
-  platform::ArmFault({n, mode.mode, error.error});
+  platform::ArmFault({n, mode.mode, error.error, error.shortWrites});
   operation.Run();
   bool reached = platform::FaultsInjected() > 0;
   platform::DisarmFault();
@@ -75,6 +80,7 @@ TEST_F(FailingDiskTest, EveryWriteSurvivesEveryFailingCall) {
     int64_t calls = 0;
     for (const ErrorCase& error : kErrors) {
       for (const ModeCase& mode : kModes) {
+        if (error.shortWrites && mode.mode != platform::FaultMode::kOnce) continue;
         int64_t n = 1;
         while (n <= kMostCalls && FaultRound(i, mode, error, n)) ++n;
         ASSERT_LE(n, kMostCalls);

@@ -9,6 +9,7 @@
 #include "mainwindow/test_fixture.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/write_failures.h"
 #include "project/org.h"
 #include "status/status.h"
 
@@ -146,6 +147,33 @@ class DeleteTopEntryOperation : public WriteOperation {
   }
 };
 
+// An entry sent to a queue; the caller learns whether it was written.
+class WriteEntryOperation : public WriteOperation {
+ public:
+  std::string Name() const override { return "WriteEntry"; }
+  std::string Target() const override { return "C:\\Prog\\queue.txt"; }
+  std::string OldContent() const override { return Entry("a"); }
+  std::string NewContent() const override { return Entry("a") + Entry("b"); }
+  void Prepare(ProofTree& tree) override {
+    tree.tree().Write(Target(), OldContent());
+    File::InitInterfaceFileAccess();
+  }
+  void Run() override {
+    platform::ClearWriteFailure();
+    File::WriteEntry(Target(), "b");
+  }
+  std::string Observe() override { return platform::WriteFailure() ? "not written" : "written"; }
+  std::string ObservedOld() const override { return "not written"; }
+  std::string ObservedNew() const override { return "written"; }
+  // Sends the entry again when it was not written, then one more.
+  void RunNext(bool heldNew) override {
+    File::InitInterfaceFileAccess();
+    if (!heldNew) Run();
+    File::WriteEntry(Target(), "c");
+  }
+  std::string NextAddition() const override { return Entry("c"); }
+};
+
 // Serves one page, writing its body beside the page file through the file layer as
 // the transfer does, and removing it when the write fails.
 class PageServer : public Window::PageFetcher {
@@ -246,6 +274,7 @@ std::vector<std::unique_ptr<WriteOperation>> AllWriteOperations() {
                                                       std::string(kMarker) + "k=7  \r\nother=x\r\n", "100"));
   operations.push_back(std::make_unique<RemoveAllSerialsOperation>());
   operations.push_back(std::make_unique<DeleteTopEntryOperation>());
+  operations.push_back(std::make_unique<WriteEntryOperation>());
   operations.push_back(std::make_unique<ScanPageOperation>(true));
   operations.push_back(std::make_unique<ScanPageOperation>(false));
   return operations;

@@ -59,7 +59,7 @@ class WriteOperation {
 };
 
 // Set by the standard method, by appending and by inscribing; RemoveAllSerials;
-// DeleteTopEntry; the page write of a scan.
+// DeleteTopEntry; WriteEntry; the page write of a scan.
 std::vector<std::unique_ptr<WriteOperation>> AllWriteOperations();
 
 }  // namespace testing_support

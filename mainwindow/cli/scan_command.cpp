@@ -9,6 +9,7 @@
 #include "mainwindow/cli/console_window.h"
 #include "mainwindow/cli/progress_lines.h"
 #include "mainwindow/indexer.h"
+#include "platform/write_failures.h"
 #include "project/org.h"
 
 namespace Window {
@@ -43,6 +44,7 @@ int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress) {
 }
 
 int RunAddCommand(const std::vector<std::string>& addresses, std::ostream& out, std::ostream& err) {
+  platform::ClearWriteFailure();
   Data::InitDatabankAccess();
   File::InitInterfaceFileAccess();
   Org::SetBaseDirectory();
@@ -53,10 +55,16 @@ int RunAddCommand(const std::vector<std::string>& addresses, std::ostream& out, 
     wanted += static_cast<int64_t>(SplitAddressBox(text + ",").size());
   int32_t length = AppendToAddressList(addresses);
   out << length << " entries in the address list" << std::endl;
-  if (length >= before + wanted) return 0;
-  err << "tarnwick: the address list took " << std::max<int64_t>(length - before, 0) << " of " << wanted
-      << " addresses; it cannot be read or written" << std::endl;
-  return 1;
+  if (length < before + wanted) {
+    err << "tarnwick: the address list took " << std::max<int64_t>(length - before, 0) << " of " << wanted
+        << " addresses; it cannot be read or written" << std::endl;
+    return 1;
+  }
+  if (auto failure = platform::WriteFailure()) {
+    err << "tarnwick: " << *failure << std::endl;
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace Window

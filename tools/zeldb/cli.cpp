@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/write_failures.h"
 #include "tools/zeldb/dispatcher.h"
 #include "tools/zeldb/script.h"
 
@@ -46,7 +47,12 @@ int RunScriptFile(const OperationTable& table, const std::string& path, std::ost
 int RunOneOperation(const OperationTable& table, const std::vector<std::string>& args, std::ostream& out,
                     std::ostream& err) {
   const std::string problem = RunOperation(table, args, out);
-  return problem.empty() ? 0 : Refuse(err, problem);
+  if (!problem.empty()) return Refuse(err, problem);
+  if (auto failure = platform::WriteFailure()) {
+    err << "zeldb: " << *failure << "\n";
+    return kWriteFailed;
+  }
+  return 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/write_failures.h"
 #include "tools/zeldb/arguments.h"
 #include "tools/zeldb/result_text.h"
 
@@ -43,6 +44,10 @@ std::optional<ArgValue> Convert(const OperationTable& table, const Param& param,
       if (word.find_first_of("\r\n") == std::string::npos) return word;
       problem = "must not hold a line break";
       break;
+    case ArgKind::kKey:
+      if (word.find_first_of("\r\n=") == std::string::npos) return word;
+      problem = "must not hold a line break or \"=\"";
+      break;
     case ArgKind::kNumber:
       if (auto number = ParseNumber(word)) return *number;
       problem = "must be a decimal number";
@@ -76,6 +81,7 @@ std::string RunOperation(const OperationTable& table, const std::vector<std::str
            " given; usage: " + UsageOf(*operation);
   }
 
+  platform::ClearWriteFailure();
   std::vector<ArgValue> values;
   for (size_t i = 0; i < wanted; ++i) {
     std::string problem;

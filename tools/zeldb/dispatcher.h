@@ -11,6 +11,9 @@ namespace zeldb {
 
 // Exit status for a call that zeldb refuses (unknown operation, wrong arguments).
 inline constexpr int kUsageError = 2;
+// Exit status when an operation ran but a write of it did not happen; the library
+// records why (platform/write_failures.h), cleared by RunOperation before each one.
+inline constexpr int kWriteFailed = 1;
 
 // Runs the operation named by words[0] with the other words as its arguments and
 // writes its result to out. Returns what kept the call from running (an unknown

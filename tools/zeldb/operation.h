@@ -19,6 +19,8 @@ enum class ArgKind {
   kText,        // taken as written
   kLine,        // taken as written, but refused when it holds a line break: it would
                 // stand in one line of a databank and split it
+  kKey,         // as kLine, and also refused when it holds "=": it makes (part of) a
+                // key, and a key ends at its line's first "="
   kNumber,      // decimal int32_t
   kFlag,        // 1/0, True/False, on/off
   kSwitchName,  // the name of a module switch

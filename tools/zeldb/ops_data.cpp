@@ -54,7 +54,7 @@ ModuleRows DataRows() {
                  return {};
                }},
               {"Set",
-               {{"DATABANK", kLine}, {"KEY", kLine}, {"VALUE", kLine}},
+               {{"DATABANK", kLine}, {"KEY", kKey}, {"VALUE", kLine}},
                [](const Args& a) -> Result {
                  Data::Set(a.Text(0), a.Text(1), a.Text(2));
                  return {};
@@ -87,13 +87,13 @@ ModuleRows DataRows() {
                {{"DATABANK", kLine}, {"NAME", kLine}},
                [](const Args& a) -> Result { return Data::NextSerial(a.Text(0), a.Text(1)); }},
               {"AppendSerial",
-               {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
+               {{"DATABANK", kLine}, {"NAME", kKey}, {"VALUE", kLine}},
                [](const Args& a) -> Result {
                  Data::AppendSerial(a.Text(0), a.Text(1), a.Text(2));
                  return {};
                }},
               {"SimpleAddSerial",
-               {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}, {"NUMBER", kNumber}},
+               {{"DATABANK", kLine}, {"NAME", kKey}, {"VALUE", kLine}, {"NUMBER", kNumber}},
                [](const Args& a) -> Result {
                  Data::SimpleAddSerial(a.Text(0), a.Text(1), a.Text(2), a.Number(3));
                  return {};
@@ -108,13 +108,13 @@ ModuleRows DataRows() {
                {{"TEXT", kLine}},
                [](const Args& a) -> Result { return Data::TrailingNumber(a.Text(0)); }},
               {"RemoveSerialByValue",
-               {{"DATABANK", kLine}, {"NAME", kLine}, {"VALUE", kLine}},
+               {{"DATABANK", kLine}, {"NAME", kKey}, {"VALUE", kLine}},
                [](const Args& a) -> Result {
                  Data::RemoveSerialByValue(a.Text(0), a.Text(1), a.Text(2));
                  return {};
                }},
               {"RemoveSerialByIndex",
-               {{"DATABANK", kLine}, {"NAME", kLine}, {"NUMBER", kNumber}},
+               {{"DATABANK", kLine}, {"NAME", kKey}, {"NUMBER", kNumber}},
                [](const Args& a) -> Result {
                  Data::RemoveSerialByIndex(a.Text(0), a.Text(1), a.Number(2));
                  return {};

@@ -26,7 +26,7 @@ std::vector<Operation> LocatorRows() {
          return {};
        }},
       {"RegisterProject",
-       {{"PROJECT", kLine}},
+       {{"PROJECT", kKey}},
        [](const Args& a) -> Result {
          Org::RegisterProject(a.Text(0));
          return {};
@@ -35,7 +35,7 @@ std::vector<Operation> LocatorRows() {
        {{"PROJECT", kLine}},
        [](const Args& a) -> Result { return Org::ProjectLocator(a.Text(0)); }},
       {"NewProjectDatabank",
-       {{"PROJECT", kLine}, {"NAME", kLine}},
+       {{"PROJECT", kKey}, {"NAME", kKey}},
        [](const Args& a) -> Result {
          Org::NewProjectDatabank(a.Text(0), a.Text(1));
          return {};
@@ -56,7 +56,7 @@ std::vector<Operation> LocatorRows() {
          return {};
        }},
       {"PutSetting",
-       {{"PROJECT", kLine}, {"KEY", kLine}, {"VALUE", kLine}},
+       {{"PROJECT", kKey}, {"KEY", kKey}, {"VALUE", kLine}},
        [](const Args& a) -> Result {
          Org::PutSetting(a.Text(0), a.Text(1), a.Text(2));
          return {};
@@ -70,7 +70,7 @@ std::vector<Operation> LocatorRows() {
 std::vector<Operation> ListRows() {
   return {
       {"AddToProjectList",
-       {{"PROJECT", kLine}, {"LIST", kLine}, {"ENTRY", kLine}},
+       {{"PROJECT", kKey}, {"LIST", kKey}, {"ENTRY", kLine}},
        [](const Args& a) -> Result {
          Org::AddToProjectList(a.Text(0), a.Text(1), a.Text(2));
          return {};
@@ -91,7 +91,7 @@ std::vector<Operation> ListRows() {
          return {};
        }},
       {"StoreProjectList",
-       {{"PROJECT", kLine}, {"LIST", kLine}},
+       {{"PROJECT", kKey}, {"LIST", kKey}},
        [](const Args& a) -> Result {
          Org::StoreProjectList(a.Text(0), a.Text(1));
          return {};

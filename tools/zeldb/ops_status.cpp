@@ -28,19 +28,19 @@ ModuleRows StatusRows() {
                  return {};
                }},
               {"RegisterApplication",
-               {{"APP", kLine}},
+               {{"APP", kKey}},
                [](const Args& a) -> Result {
                  STATUS::RegisterApplication(a.Text(0));
                  return {};
                }},
               {"RegisterInfo",
-               {{"APP", kLine}, {"INFO", kLine}, {"VALUE", kLine}},
+               {{"APP", kKey}, {"INFO", kKey}, {"VALUE", kLine}},
                [](const Args& a) -> Result {
                  STATUS::RegisterInfo(a.Text(0), a.Text(1), a.Text(2));
                  return {};
                }},
               {"UnregisterApplication",
-               {{"APP", kLine}},
+               {{"APP", kKey}},
                [](const Args& a) -> Result {
                  STATUS::UnregisterApplication(a.Text(0));
                  return {};

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/write_failures.h"
 #include "tools/zeldb/dispatcher.h"
 #include "tools/zeldb/line_parser.h"
 
@@ -31,6 +32,10 @@ int RunScript(const OperationTable& table, std::istream& in, std::string_view so
     if (!problem.empty()) {
       err << "zeldb: " << source << " line " << number << ": " << problem << "\n";
       return kUsageError;
+    }
+    if (auto failure = platform::WriteFailure()) {
+      err << "zeldb: " << source << " line " << number << ": " << *failure << "\n";
+      return kWriteFailed;
     }
   }
   return 0;
