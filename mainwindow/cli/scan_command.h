@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/indexer.h"
 #include "mainwindow/page_fetcher.h"
 
 namespace Window {
@@ -14,10 +15,11 @@ inline constexpr int kScanAllDone = 0;
 inline constexpr int kScanSomeFailed = 1;
 inline constexpr int kScanInterrupted = 130;
 
-// Start-up, Scan with up to jobs transfers at once, and shut-down, with one progress
+// Start-up, Scan (in the mode) with up to jobs transfers at once, and shut-down, with one progress
 // line per entry and a summary on progress. SIGINT and SIGTERM close the program as
 // closing the window does.
-int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress);
+int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress,
+                   ScanMode mode = ScanMode::kNewPages);
 
 // Appends the addresses to the address list; tells the list's length on out. 1, with
 // a message on err, when the list did not grow by every address (it cannot be read or
