@@ -82,7 +82,8 @@ class HostileServersTest : public ::testing::Test {
     std::vector<std::string> add = {"add"};
     add.insert(add.end(), addresses.begin(), addresses.end());
     EXPECT_EQ(Run(add).status, 0);
-    return Run({"scan"});
+    // One try: the bound checked is that of a single fetch.
+    return Run({"scan", "--retries", "0"});
   }
 
   // Another program of the suite may list any bytes as an address. Pages stored

@@ -18,8 +18,8 @@ namespace {
 // "2 of 3 entries: 1 stored, 1 skipped, 0 failed; interrupted"; a refresh that asked
 // for stored pages adds "1 updated, 3 unchanged, " before the failed.
 void PrintSummary(const ScanSummary& summary, int count, std::ostream& out) {
-  out << summary.stored + summary.skipped + summary.failed << " of " << count
-      << " entries: " << summary.stored << " stored, " << summary.skipped << " skipped, ";
+  out << summary.stored + summary.skipped + summary.updated + summary.unchanged + summary.failed << " of "
+      << count << " entries: " << summary.stored << " stored, " << summary.skipped << " skipped, ";
   if (summary.updated + summary.unchanged > 0)
     out << summary.updated << " updated, " << summary.unchanged << " unchanged, ";
   out << summary.failed << " failed" << (summary.ended ? "; interrupted" : "") << std::endl;

@@ -60,7 +60,9 @@ class RawServer {
 };
 
 // Helpers for raw behaviours.
-void ReadRequestHead(int socket, const std::atomic<bool>& stopping);
+// The request's head as read (whole unless the client stopped sending or stopping
+// turned true).
+std::string ReadRequestHead(int socket, const std::atomic<bool>& stopping);
 bool SendAll(int socket, std::string_view bytes);
 // Sleeps in short steps; false once stopping turned true.
 bool Pause(int millis, const std::atomic<bool>& stopping);
