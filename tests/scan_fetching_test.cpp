@@ -394,6 +394,7 @@ TEST_F(ScanFetchingTest, ProxiesFromTheEnvironmentAsCurlTakesThem) {
       {"http_proxy, no_proxy *", {{"http_proxy", "PROXY"}, {"no_proxy", "*"}}, false, false},
       {"HTTP_PROXY is not taken for http", {{"HTTP_PROXY", "PROXY"}}, false, false},
       {"https_proxy is not for http", {{"https_proxy", "PROXY"}}, false, false},
+      {"all_proxy", {{"all_proxy", "PROXY"}}, false, true},
       {"https_proxy for https", {{"https_proxy", "PROXY"}}, true, true},
       {"HTTPS_PROXY for https", {{"HTTPS_PROXY", "PROXY"}}, true, true},
       {"https_proxy, host in NO_PROXY", {{"https_proxy", "PROXY"}, {"NO_PROXY", "127.0.0.1"}}, true, false},

@@ -68,7 +68,8 @@ template <typename Number>
 std::optional<Number> NumberFrom(std::string_view text, Number lowest, Number highest) {
   Number number{};
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size() || number < lowest || number > highest)
+  // Written so that a "nan" falls outside too.
+  if (error != std::errc() || end != text.data() + text.size() || !(number >= lowest && number <= highest))
     return std::nullopt;
   return number;
 }
