@@ -42,12 +42,8 @@ std::string LongText() {
 }
 
 // A reply of a raw server: headers (without the blank line that ends them) and body.
-RawServer::Behaviour Replies(std::string headers, std::string body = "") {
-  return
-      [headers = std::move(headers), body = std::move(body)](int socket, const std::atomic<bool>& stopping) {
-        transfer_testing::ReadRequestHead(socket, stopping);
-        transfer_testing::SendAll(socket, headers + "\r\n" + body);
-      };
+RawServer::Behaviour Replies(const std::string& headers, const std::string& body = "") {
+  return transfer_testing::FixedReply(headers + "\r\n" + body);
 }
 
 // size zero bytes, deflated: a few hundred bytes on the wire.

@@ -180,4 +180,11 @@ RawServer::Behaviour GarbageReply() {
   };
 }
 
+RawServer::Behaviour FixedReply(std::string reply) {
+  return [reply = std::move(reply)](int socket, const std::atomic<bool>& stopping) {
+    ReadRequestHead(socket, stopping);
+    SendAll(socket, reply);
+  };
+}
+
 }  // namespace transfer_testing

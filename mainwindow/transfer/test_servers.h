@@ -86,5 +86,7 @@ RawServer::Behaviour DrippingBody(int bytesPerStep, int millis);
 RawServer::Behaviour EndlessHeaders(int millis);
 // Answers with bytes that are no HTTP reply, then closes.
 RawServer::Behaviour GarbageReply();
+// Answers with the reply's bytes as they stand, then closes.
+RawServer::Behaviour FixedReply(std::string reply);
 
 }  // namespace transfer_testing
