@@ -50,7 +50,10 @@ PageServer::PageServer() : server_(std::make_unique<httplib::Server>()) {
       return;
     }
     if (delayMillis > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMillis));
-    response.set_content(PageBytes(index, size), "text/html");
+    // A type that cpp-httplib sends as it is: it would compress text for a tool that
+    // accepts compression, with its slowest brotli, and the tools would not get the same
+    // bytes.
+    response.set_content(PageBytes(index, size), "application/octet-stream");
     ++pagesServed_;
   });
 }

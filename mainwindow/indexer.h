@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mainwindow/page_fetcher.h"
+#include "mainwindow/page_validators.h"
 #include "mainwindow/scan_report.h"
 #include "mainwindow/scan_transfers.h"
 #include "mainwindow/window_hooks.h"
@@ -33,6 +34,10 @@ std::string PagePath(int32_t entry);
 // visits every entry. The length.
 int32_t AppendToAddressList(const std::vector<std::string>& boxTexts);
 
+// What a Scan fetches: the pages not stored yet, or every page, asking the servers of
+// stored pages for newer versions (keeping the stored copy unless a newer one came).
+enum class ScanMode { kNewPages, kRefresh };
+
 class Indexer {
  public:
   // observer may be null. A scan has up to jobs page transfers under way at once,
@@ -53,7 +58,7 @@ class Indexer {
   // Click of Scan: fetches the listed pages that are not stored yet. A click while a
   // scan runs is ignored. Every entry's turn, its bookkeeping and its page file come in
   // list order, whatever order the transfers end in.
-  ScanSummary Scan();
+  ScanSummary Scan(ScanMode mode = ScanMode::kNewPages);
 
   int32_t scanCount() const { return scanCount_; }
   // False when "Number of entries" held a number beyond 32 bits: a Scan then tells
@@ -72,15 +77,20 @@ class Indexer {
   // when the program was closed during the transfer.
   std::optional<EntryOutcome> FetchPage(int32_t entry, const std::string& url, const std::string& pagePath,
                                         std::string& reason);
+  // A refresh of a stored page: nullopt when the program was closed during it.
+  std::optional<EntryOutcome> RefreshPage(int32_t entry, const std::string& url, const std::string& pagePath,
+                                          std::string& reason);
+  std::optional<ScanTransfers::Planned> PlanFetch(int32_t entry) const;
   void Tally(const EntryReport& report, ScanSummary& summary);
   // Fetches the entry's url while window events run; nullopt when the program was
   // closed meanwhile.
-  std::optional<FetchResult> AwaitFetch(int32_t entry, const std::string& url,
-                                        const std::string& pageHostPath);
+  std::optional<FetchResult> AwaitFetch(int32_t entry, const ScanTransfers::Planned& fetch);
 
   WindowHooks& window_;
   ScanObserver* observer_;
   ScanTransfers transfers_;
+  ScanMode mode_ = ScanMode::kNewPages;
+  PageValidators validators_;  // in a refresh
   bool exitNow_ = false;
   bool ended_ = false;
   bool scanning_ = false;

@@ -276,6 +276,68 @@ TEST_P(ScanTest, EachEntryIsStoredSkippedOrFetchedAgainByWhatIsOnDisk) {
   }
 }
 
+TEST_P(ScanTest, ARefreshReplacesAStoredPageOnlyByANewerOne) {
+  struct Case {
+    const char* name;
+    std::string validatorsFile;  // the side file before the refresh
+    testing_support::FakeFetcher::Page served;
+    EntryOutcome outcome;
+    std::string file;  // the page file after the refresh
+    std::optional<transfer::Validators> conditionsSent;
+  };
+  const std::string old = "<p>old</p>";  // 10 bytes
+  const std::string recordedX = "1\t10\thttp://h/p\t\"x\"\t\n";
+  testing_support::FakeFetcher::Page notModified;
+  notModified.notModified = true;
+  testing_support::FakeFetcher::Page tagged = Serves("<p>new page</p>");
+  tagged.validators = {"\"y\"", ""};
+  const std::vector<Case> cases = {
+      {"same bytes, no validators", "", Serves(old), EntryOutcome::kUnchanged, old, std::nullopt},
+      {"new bytes, no validators", "", Serves("<p>new page</p>"), EntryOutcome::kUpdated, "<p>new page</p>",
+       std::nullopt},
+      {"304 to the stored ETag", recordedX, notModified, EntryOutcome::kUnchanged, old,
+       transfer::Validators{"\"x\"", ""}},
+      {"a newer page", recordedX, tagged, EntryOutcome::kUpdated, "<p>new page</p>",
+       transfer::Validators{"\"x\"", ""}},
+      {"validators of another address", "1\t10\thttp://h/q\t\"x\"\t\n", Serves(old), EntryOutcome::kUnchanged,
+       old, std::nullopt},
+      {"validators of another length", "1\t11\thttp://h/p\t\"x\"\t\n", Serves(old), EntryOutcome::kUnchanged,
+       old, std::nullopt},
+      {"failure", recordedX, Fails("HTTP 503"), EntryOutcome::kFailed, old,
+       transfer::Validators{"\"x\"", ""}},
+      {"page that cannot be placed", "", BodyLost(), EntryOutcome::kFailed, old, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(tree.Host("C:\\Prog"));
+    std::filesystem::create_directories(tree.Host("C:\\Prog"));
+    ResetModules();
+    fetcher = {};
+    observer.reports.clear();
+    fetcher.pages["http://h/p"] = c.served;
+    tree.Write("C:\\Prog\\Web1.html", old);
+    if (!c.validatorsFile.empty()) tree.Write("C:\\Prog\\Page validators.txt", c.validatorsFile);
+    Window::AppendToAddressList({"http://h/p"});
+    Org::AddToProjectList("Tarnwick", "Local copies", "C:\\Prog\\Web1.html");
+    ResetModules();
+    Indexer fresh(window, fetcher, &observer, GetParam());
+    fresh.Load();
+    Window::ScanSummary summary = fresh.Scan(Window::ScanMode::kRefresh);
+
+    EXPECT_EQ(tree.Read("C:\\Prog\\Web1.html"), c.file);
+    EXPECT_EQ(fetcher.requests.size(), 1u);
+    auto sent = fetcher.conditionsSent.find("http://h/p");
+    EXPECT_EQ(sent == fetcher.conditionsSent.end() ? std::nullopt : std::optional(sent->second),
+              c.conditionsSent);
+    EXPECT_EQ(ListEntries("Local copies"), std::vector<std::string>{Recorded(1)});
+    ASSERT_EQ(observer.reports.size(), 1u);
+    EXPECT_EQ(observer.reports[0].outcome, c.outcome);
+    EXPECT_EQ(observer.reports[0].keptStoredCopy, c.outcome == EntryOutcome::kFailed);
+    EXPECT_EQ(summary.failed + summary.updated + summary.unchanged, 1);
+    EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+  }
+}
+
 TEST_P(ScanTest, VisitsEntriesOneToTheScanCountAndShowsEachAddress) {
   fetcher.pages["http://h/1"] = Serves("one");
   fetcher.pages["http://h/2"] = Fails("HTTP 500");

@@ -12,6 +12,7 @@
 
 #include "mainwindow/cli/command_line.h"
 #include "mainwindow/cli/scan_command.h"
+#include "mainwindow/cli/scan_options.h"
 #include "mainwindow/indexer.h"
 #include "mainwindow/qt/window_module.h"
 #include "mainwindow/transfer_page_fetcher.h"
@@ -77,10 +78,11 @@ int Run(int argc, char** argv) {
     case Kind::kAdd:
       return Window::RunAddCommand(command.addresses, std::cout, std::cerr);
     case Kind::kScan: {
-      transfer::FetchOptions options = Window::FetchOptionsFromEnvironment();
-      options.jobs = command.jobs > 0 ? command.jobs : Window::kDefaultJobs;
+      transfer::FetchOptions options =
+          Window::WithScanOptions(command, Window::FetchOptionsFromEnvironment());
       Window::TransferPageFetcher fetcher(options);
-      return Window::RunScanCommand(fetcher, options.jobs, std::cerr);
+      Window::ScanMode mode = command.refresh ? Window::ScanMode::kRefresh : Window::ScanMode::kNewPages;
+      return Window::RunScanCommand(fetcher, options.jobs, std::cerr, mode);
     }
     case Kind::kWindow:
       break;

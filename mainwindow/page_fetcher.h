@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mainwindow/transfer/fetch_result.h"
+#include "mainwindow/transfer/validators.h"
 
 namespace Window {
 
@@ -19,6 +20,14 @@ class PageFetcher {
   // Starts fetching url. The body goes to a hidden file beside destinationHostPath,
   // which the caller renames into place or removes.
   virtual void Start(FetchId id, const std::string& url, const std::string& destinationHostPath) = 0;
+  // As Start, asking for the page only when it changed since the version that the
+  // conditions name; an unchanged page ends ok and notModified, without a body. A
+  // fetcher that cannot ask so fetches the page whole, which is a valid answer too.
+  virtual void StartConditional(FetchId id, const std::string& url, const std::string& destinationHostPath,
+                                const transfer::Validators& conditions) {
+    (void)conditions;
+    Start(id, url, destinationHostPath);
+  }
   // Moves the transfers on, waiting up to waitMillis for one to end; the ones that
   // ended.
   virtual std::vector<FetchResult> Poll(int waitMillis) = 0;

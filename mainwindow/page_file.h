@@ -14,6 +14,9 @@ int64_t PageLength(const std::string& winPath);
 // file is removed.
 bool PlacePage(const std::string& temporaryHostPath, const std::string& pageHostPath);
 
+// Whether two files hold the same bytes; false when either cannot be read.
+bool SameContent(const std::string& hostPathA, const std::string& hostPathB);
+
 // Replaces the page file by an empty one.
 bool PlaceEmptyPage(const std::string& pageHostPath);
 

@@ -1,4 +1,5 @@
-// Scan: every listed page that is not stored yet is fetched into its local file.
+// Scan: every listed page that is not stored yet is fetched into its local file; a
+// refresh asks for newer versions of the stored ones too.
 #include <optional>
 #include <string>
 
@@ -30,13 +31,8 @@ bool IsStored(const std::string& pagePath) {
   return Org::IsInProjectList(kProject, "Local copies", pagePath) && PageLength(pagePath) > 0;
 }
 
-// What the look-ahead starts for an entry ahead of its turn: the turn's own tests.
-std::optional<ScanTransfers::Planned> PlanFetch(int32_t entry) {
-  std::string path = PagePath(entry);
-  if (IsStored(path)) return std::nullopt;
-  std::optional<std::string> pageHostPath = platform::HostPath(path);
-  if (!pageHostPath) return std::nullopt;
-  return ScanTransfers::Planned{Address(entry), *pageHostPath};
+std::string ValidatorsHostPath() {
+  return platform::HostPath(platform::ProgramDirectoryText() + "\\" + kValidatorsFile).value_or("");
 }
 
 }  // namespace
@@ -45,7 +41,20 @@ std::string PagePath(int32_t entry) {
   return platform::JoinPath(platform::ProgramDirectoryText(), "Web" + std::to_string(entry) + ".html");
 }
 
-ScanSummary Indexer::Scan() {
+// What the look-ahead starts for an entry ahead of its turn: the turn's own tests.
+std::optional<ScanTransfers::Planned> Indexer::PlanFetch(int32_t entry) const {
+  std::string path = PagePath(entry);
+  const bool stored = IsStored(path);
+  if (stored && mode_ == ScanMode::kNewPages) return std::nullopt;
+  std::optional<std::string> pageHostPath = platform::HostPath(path);
+  if (!pageHostPath) return std::nullopt;
+  std::string url = Address(entry);
+  transfer::Validators conditions =
+      stored ? validators_.Find(entry, url, PageLength(path)) : transfer::Validators{};
+  return ScanTransfers::Planned{std::move(url), *pageHostPath, std::move(conditions)};
+}
+
+ScanSummary Indexer::Scan(ScanMode mode) {
   ScanSummary summary;
   // A click that arrives while the scan lets window events run must not start a second
   // scan inside the first.
@@ -61,13 +70,15 @@ ScanSummary Indexer::Scan() {
     return summary;
   }
   scanning_ = true;
+  mode_ = mode;
+  if (mode == ScanMode::kRefresh) validators_.Load(ValidatorsHostPath());
   // Each entry asks the address list, "Local copies" and the two locators behind them,
   // validating each answer with a stat of its file; a stat this young answers again.
   platform::StatReuse reuse(kStatReuseSeconds);
   Org::NewProjectDatabank(kProject, "Local copies");
   RemoveDeadPageLeftovers(platform::ProgramDirectoryText());
   const int32_t count = scanCount_;
-  transfers_.Begin(count, PlanFetch);
+  transfers_.Begin(count, [this](int32_t entry) { return PlanFetch(entry); });
   for (int32_t entry = 1; entry <= count; ++entry) {
     std::optional<EntryReport> report = ScanEntry(entry, count);
     if (report) Tally(*report, summary);
@@ -78,6 +89,8 @@ ScanSummary Indexer::Scan() {
   }
   // Closed after an entry: the transfers started ahead end with their bodies.
   transfers_.CancelAll();
+  // Lost validators cost no page: the next refresh fetches those pages whole.
+  if (mode == ScanMode::kRefresh) validators_.Save();
   scanning_ = false;
   return summary;
 }
@@ -93,6 +106,12 @@ void Indexer::Tally(const EntryReport& report, ScanSummary& summary) {
     case EntryOutcome::kFailed:
       ++summary.failed;
       break;
+    case EntryOutcome::kUnchanged:
+      ++summary.unchanged;
+      break;
+    case EntryOutcome::kUpdated:
+      ++summary.updated;
+      break;
   }
   if (observer_ != nullptr) observer_->EntryDone(report);
 }
@@ -104,14 +123,17 @@ std::optional<EntryReport> Indexer::ScanEntry(int32_t entry, int32_t count) {
   report.address = Address(entry);
   window_.ShowAddress(report.address);
   std::string path = PagePath(entry);
-  if (IsStored(path)) {
+  const bool stored = IsStored(path);
+  if (stored && mode_ == ScanMode::kNewPages) {
     transfers_.Skip(entry);
     report.outcome = EntryOutcome::kSkipped;
     return report;
   }
-  std::optional<EntryOutcome> outcome = FetchPage(entry, report.address, path, report.reason);
+  std::optional<EntryOutcome> outcome = stored ? RefreshPage(entry, report.address, path, report.reason)
+                                               : FetchPage(entry, report.address, path, report.reason);
   if (!outcome) return std::nullopt;
   report.outcome = *outcome;
+  report.keptStoredCopy = stored && *outcome == EntryOutcome::kFailed;
   return report;
 }
 
@@ -124,7 +146,7 @@ std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string&
     reason = "no place for " + pagePath;
     return EntryOutcome::kFailed;
   }
-  std::optional<FetchResult> result = AwaitFetch(entry, url, *pageHostPath);
+  std::optional<FetchResult> result = AwaitFetch(entry, {url, *pageHostPath, {}});
   if (!result) return std::nullopt;
   Org::AddToProjectList(kProject, "Local copies", pagePath);
   window_.ShowAddress(url);
@@ -140,12 +162,49 @@ std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string&
     reason = "could not write " + pagePath;
     return EntryOutcome::kFailed;
   }
+  if (mode_ == ScanMode::kRefresh) validators_.Put(entry, url, result->validators, result->bytes);
   return EntryOutcome::kStored;
 }
 
-std::optional<FetchResult> Indexer::AwaitFetch(int32_t entry, const std::string& url,
-                                               const std::string& pageHostPath) {
-  transfers_.Claim(entry, {url, pageHostPath});
+// Every failure leaves the stored page as it is: a refresh never empties a page.
+std::optional<EntryOutcome> Indexer::RefreshPage(int32_t entry, const std::string& url,
+                                                 const std::string& pagePath, std::string& reason) {
+  std::optional<std::string> pageHostPath = platform::HostPath(pagePath);
+  if (!pageHostPath) {
+    transfers_.Skip(entry);
+    reason = "no place for " + pagePath;
+    return EntryOutcome::kFailed;
+  }
+  const int64_t length = PageLength(pagePath);
+  transfer::Validators conditions = validators_.Find(entry, url, length);
+  std::optional<FetchResult> result = AwaitFetch(entry, {url, *pageHostPath, conditions});
+  if (!result) return std::nullopt;
+  window_.ShowAddress(url);
+  if (!result->ok) {
+    reason = result->reason;
+    return EntryOutcome::kFailed;
+  }
+  if (result->notModified) {
+    validators_.Put(entry, url, result->validators.empty() ? conditions : result->validators, length);
+    return EntryOutcome::kUnchanged;
+  }
+  // A server that sent no validators, or ignored them, sent the page whole: only
+  // different bytes make it newer.
+  if (SameContent(result->bodyPath, *pageHostPath)) {
+    platform::RemoveHost(result->bodyPath);
+    validators_.Put(entry, url, result->validators, length);
+    return EntryOutcome::kUnchanged;
+  }
+  if (!PlacePage(result->bodyPath, *pageHostPath)) {
+    reason = "could not write " + pagePath;
+    return EntryOutcome::kFailed;
+  }
+  validators_.Put(entry, url, result->validators, result->bytes);
+  return EntryOutcome::kUpdated;
+}
+
+std::optional<FetchResult> Indexer::AwaitFetch(int32_t entry, const ScanTransfers::Planned& fetch) {
+  transfers_.Claim(entry, fetch);
   while (true) {
     if (std::optional<FetchResult> result = transfers_.Poll(entry, kPollMillis)) return result;
     window_.LetEventsRun();

@@ -6,14 +6,17 @@
 
 namespace Window {
 
-enum class EntryOutcome { kStored, kSkipped, kFailed };
+// A refresh tells of stored pages kUnchanged or kUpdated, and of a failed fetch of a
+// stored page that the page was kept.
+enum class EntryOutcome { kStored, kSkipped, kFailed, kUnchanged, kUpdated };
 
 struct EntryReport {
   int32_t number = 0;  // 1 to count
   int32_t count = 0;   // the scan count
   std::string address;
   EntryOutcome outcome = EntryOutcome::kSkipped;
-  std::string reason;  // why a fetch failed
+  std::string reason;           // why a fetch failed
+  bool keptStoredCopy = false;  // failed, and the page stored before stays
 };
 
 class ScanObserver {
@@ -26,8 +29,10 @@ struct ScanSummary {
   int32_t stored = 0;
   int32_t skipped = 0;
   int32_t failed = 0;
-  bool ended = false;    // the program was closed during the scan
-  bool refused = false;  // a scan was already running
+  int32_t unchanged = 0;  // a refresh's pages found current
+  int32_t updated = 0;    // a refresh's pages replaced by a newer version
+  bool ended = false;     // the program was closed during the scan
+  bool refused = false;   // a scan was already running
 };
 
 }  // namespace Window

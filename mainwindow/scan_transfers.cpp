@@ -26,8 +26,7 @@ void ScanTransfers::Begin(int32_t count, Planner planner) {
 
 void ScanTransfers::Claim(int32_t entry, const Planned& fetch) {
   auto found = held_.find(entry);
-  bool same = found != held_.end() && found->second.fetch.url == fetch.url &&
-              found->second.fetch.pageHostPath == fetch.pageHostPath;
+  bool same = found != held_.end() && found->second.fetch == fetch;
   if (!same) {
     Drop(entry);
     Start(entry, fetch);
@@ -86,7 +85,11 @@ void ScanTransfers::StartAhead(int32_t current) {
 
 void ScanTransfers::Start(int32_t entry, Planned fetch) {
   const FetchId id = ++lastId_;
-  fetcher_.Start(id, fetch.url, fetch.pageHostPath);
+  if (fetch.conditions.empty()) {
+    fetcher_.Start(id, fetch.url, fetch.pageHostPath);
+  } else {
+    fetcher_.StartConditional(id, fetch.url, fetch.pageHostPath, fetch.conditions);
+  }
   held_[entry] = Held{id, std::move(fetch), std::nullopt};
 }
 

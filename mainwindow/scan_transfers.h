@@ -18,10 +18,13 @@ namespace Window {
 
 class ScanTransfers {
  public:
-  // What an entry's fetch is: its address and the host path of its page file.
+  // What an entry's fetch is: its address, the host path of its page file, and the
+  // validators of the stored page when only a changed page is wanted.
   struct Planned {
     std::string url;
     std::string pageHostPath;
+    transfer::Validators conditions;
+    bool operator==(const Planned&) const = default;
   };
   // The fetch an entry needs, nullopt when it needs none; asked ahead of the entry's
   // turn, with the tests that the turn itself makes.

@@ -57,20 +57,38 @@ class FakeFetcher : public Window::PageFetcher {
   struct Page {
     bool ok = true;
     std::string body;
-    std::string reason;     // when not ok
-    int polls = 0;          // polls that find the transfer still running
-    bool bodyLost = false;  // reported fetched, but its body file is gone
+    std::string reason;        // when not ok
+    int polls = 0;             // polls that find the transfer still running
+    bool bodyLost = false;     // reported fetched, but its body file is gone
+    bool notModified = false;  // answers a conditional request with 304
+    transfer::Validators validators;
   };
-  static Page Serves(std::string body, int polls = 0) { return {true, std::move(body), "", polls}; }
-  static Page Fails(std::string reason) { return {false, "", std::move(reason), 0}; }
+  static Page Serves(std::string body, int polls = 0) {
+    Page page;
+    page.body = std::move(body);
+    page.polls = polls;
+    return page;
+  }
+  static Page Fails(std::string reason) {
+    Page page;
+    page.ok = false;
+    page.reason = std::move(reason);
+    return page;
+  }
 
   void Start(Window::FetchId id, const std::string& url, const std::string& destination) override {
     requests.push_back(url);
     auto page = pages.find(url);
-    Page served = page != pages.end() ? page->second : Page{false, "", "no such page", 0};
+    Page served = page != pages.end() ? page->second : Fails("no such page");
     running.push_back({id, url, destination, served});
     maxRunning = std::max(maxRunning, static_cast<int>(running.size()));
     if (onStart) onStart(url);
+  }
+
+  void StartConditional(Window::FetchId id, const std::string& url, const std::string& destination,
+                        const transfer::Validators& conditions) override {
+    conditionsSent[url] = conditions;
+    Start(id, url, destination);
   }
 
   std::vector<Window::FetchResult> Poll(int) override {
@@ -100,6 +118,8 @@ class FakeFetcher : public Window::PageFetcher {
   }
 
   std::map<std::string, Page> pages;
+  // The conditions of the conditional requests, by address.
+  std::map<std::string, transfer::Validators> conditionsSent;
   std::vector<std::string> requests;
   int cancelled = 0;
   int Running() const { return static_cast<int>(running.size()); }
@@ -123,7 +143,9 @@ class FakeFetcher : public Window::PageFetcher {
     result.id = transfer.id;
     result.ok = transfer.page.ok;
     result.reason = transfer.page.reason;
-    if (result.ok) {
+    result.validators = transfer.page.validators;
+    result.notModified = transfer.page.notModified && transfer.page.ok;
+    if (result.ok && !result.notModified) {
       result.bodyPath = platform::HiddenSiblingPath(transfer.destination, "body");
       if (!transfer.page.bodyLost) std::ofstream(result.bodyPath, std::ios::binary) << transfer.page.body;
       result.bytes = static_cast<int64_t>(transfer.page.body.size());

@@ -37,6 +37,7 @@ transfer::FetchOptions FetchOptionsFromEnvironment() {
   if (auto stall = SecondsFromEnvironment("ZEL_HTTP_TIMEOUT")) options.stallTimeout = *stall;
   if (auto whole = SecondsFromEnvironment("ZEL_HTTP_MAX_TIME")) options.transferTimeout = *whole;
   if (auto body = PositiveFromEnvironment("ZEL_HTTP_MAX_BODY")) options.maxBodyBytes = *body;
+  options.retries = kDefaultRetries;
   return options;
 }
 

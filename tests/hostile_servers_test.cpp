@@ -82,7 +82,8 @@ class HostileServersTest : public ::testing::Test {
     std::vector<std::string> add = {"add"};
     add.insert(add.end(), addresses.begin(), addresses.end());
     EXPECT_EQ(Run(add).status, 0);
-    return Run({"scan"});
+    // One try: the bound checked is that of a single fetch.
+    return Run({"scan", "--retries", "0"});
   }
 
   // Another program of the suite may list any bytes as an address. Pages stored
@@ -165,6 +166,17 @@ TEST_F(HostileServersTest, AHostilePageFailsWithinItsBoundAndTheScanGoesOn) {
       {"garbage instead of HTTP", GarbageReply(), "/", "not an HTTP reply"},
       {"50 redirects", nullptr, "/chain/50", "too many redirects"},
       {"a redirect loop", nullptr, "/loop", "too many redirects"},
+      {"a redirect without a location",
+       FixedReply("HTTP/1.1 302 Found\r\nContent-Length: 9\r\n\r\nredirect!"), "/",
+       "redirect without location"},
+      {"two different lengths",
+       FixedReply("HTTP/1.1 200 OK\r\nContent-Length: 50\r\nContent-Length: 100\r\n\r\n" +
+                  std::string(100, 'b')),
+       "/", "conflicting Content-Length"},
+      {"a header line of 1 MiB",
+       FixedReply("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') +
+                  "\r\nContent-Length: 2\r\n\r\nok"),
+       "/", "headers too large"},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,7 +9,14 @@ namespace Window {
 
 const char kUsage[] =
     "usage: tarnwick [QT-OPTION...]          open the window\n"
-    "       tarnwick scan [--jobs N]         fetch the listed pages without a window\n"
+    "       tarnwick scan [OPTION...]        fetch the listed pages without a window\n"
+    "         --jobs N          transfers at once (1 to 1000, default 8)\n"
+    "         --refresh         ask again for stored pages; keep each unless a newer one comes\n"
+    "         --retries N       tries more after a refused, reset or timed out connection\n"
+    "                           or HTTP 408, 429, 500, 502, 503, 504 (0 to 100, default 2)\n"
+    "         --per-host N      transfers at once to one host (1 to 1000, default 8)\n"
+    "         --wait SECONDS    least time between two requests to one host (default 0)\n"
+    "         --user-agent TEXT the User-Agent header (default \"Tarnwick page indexer\")\n"
     "       tarnwick add ADDRESS...          append addresses to the address list\n"
     "       tarnwick --help | --version\n";
 
@@ -57,26 +64,83 @@ Command WindowCommand(const std::vector<std::string>& args) {
   return Command{};
 }
 
-bool ParseJobs(std::string_view text, int& jobs) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  return error == std::errc() && end == text.data() + text.size() && jobs >= 1 && jobs <= 1000;
+template <typename Number>
+std::optional<Number> NumberFrom(std::string_view text, Number lowest, Number highest) {
+  Number number{};
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  // Written so that a "nan" falls outside too.
+  if (error != std::errc() || end != text.data() + text.size() || !(number >= lowest && number <= highest))
+    return std::nullopt;
+  return number;
 }
+
+bool HoldsControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+}
+
+// An option of scan that takes a value: its names, and what it does with the value
+// (false when the value is wrong, which refusal then explains).
+struct ScanOption {
+  std::string_view name;
+  std::string_view shortName;
+  bool (*take)(std::string_view value, Command& command);
+  std::string_view refusal;
+};
+
+constexpr ScanOption kScanOptions[] = {
+    {"--jobs", "-j",
+     [](std::string_view v, Command& c) {
+       c.jobs = NumberFrom(v, 1, 1000).value_or(0);
+       return c.jobs > 0;
+     },
+     "--jobs wants a number from 1 to 1000"},
+    {"--retries", "",
+     [](std::string_view v, Command& c) {
+       c.retries = NumberFrom(v, 0, 100);
+       return c.retries.has_value();
+     },
+     "--retries wants a number from 0 to 100"},
+    {"--per-host", "",
+     [](std::string_view v, Command& c) {
+       c.perHost = NumberFrom(v, 1, 1000);
+       return c.perHost.has_value();
+     },
+     "--per-host wants a number from 1 to 1000"},
+    {"--wait", "",
+     [](std::string_view v, Command& c) {
+       c.waitSeconds = NumberFrom(v, 0.0, 3600.0);
+       return c.waitSeconds.has_value();
+     },
+     "--wait wants seconds from 0 to 3600"},
+    {"--user-agent", "",
+     [](std::string_view v, Command& c) {
+       c.userAgent = std::string(v);
+       return !HoldsControlCharacter(v);
+     },
+     "--user-agent wants a text without control characters"},
+};
 
 Command ScanCommand(const std::vector<std::string>& args) {
   Command command;
   command.kind = Command::Kind::kScan;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    std::string_view value;
-    if (arg == "--jobs" || arg == "-j") {
+    if (arg == "--refresh") {
+      command.refresh = true;
+      continue;
+    }
+    size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+    std::string_view name = arg.substr(0, equals);
+    auto option = std::find_if(std::begin(kScanOptions), std::end(kScanOptions),
+                               [name](const ScanOption& o) { return name == o.name || name == o.shortName; });
+    if (name.empty() || option == std::end(kScanOptions))
+      return UsageError("unknown argument to scan: " + std::string(arg));
+    std::string_view value = equals == std::string_view::npos ? std::string_view() : arg.substr(equals + 1);
+    if (equals == std::string_view::npos) {
       if (++i == args.size()) return UsageError("missing value for " + std::string(arg));
       value = args[i];
-    } else if (arg.starts_with("--jobs=")) {
-      value = arg.substr(7);
-    } else {
-      return UsageError("unknown argument to scan: " + std::string(arg));
     }
-    if (!ParseJobs(value, command.jobs)) return UsageError("--jobs wants a number from 1 to 1000");
+    if (!option->take(value, command)) return UsageError(std::string(option->refusal));
   }
   return command;
 }

@@ -1,6 +1,7 @@
 // The command line of `tarnwick`: which command, with which arguments.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,13 @@ namespace Window {
 struct Command {
   enum class Kind { kWindow, kScan, kAdd, kHelp, kVersion, kUsageError };
   Kind kind = Kind::kWindow;
-  int jobs = 0;                        // scan: transfers at once; 0 when not given
+  int jobs = 0;  // scan: transfers at once; 0 when not given
+  // scan: how to fetch; unset when not given
+  bool refresh = false;
+  std::optional<int> retries;
+  std::optional<int> perHost;
+  std::optional<double> waitSeconds;
+  std::optional<std::string> userAgent;
   std::vector<std::string> addresses;  // add
   std::string error;                   // usage error: what was wrong
 };

@@ -29,10 +29,14 @@ std::string OutcomeText(const EntryReport& report) {
       return "stored";
     case EntryOutcome::kSkipped:
       return "skipped";
+    case EntryOutcome::kUnchanged:
+      return "unchanged";
+    case EntryOutcome::kUpdated:
+      return "updated";
     case EntryOutcome::kFailed:
       break;
   }
-  return "failed (" + report.reason + ")";
+  return "failed (" + report.reason + ")" + (report.keptStoredCopy ? ", kept the stored copy" : "");
 }
 
 }  // namespace

@@ -21,6 +21,11 @@ EntryReport Report(int32_t number, EntryOutcome outcome, std::string address = "
   return report;
 }
 
+EntryReport KeptCopy(EntryReport report) {
+  report.keptStoredCopy = true;
+  return report;
+}
+
 class ProgressLinesTest : public ::testing::Test {
  protected:
   ProgressLinesTest() {
@@ -44,6 +49,10 @@ TEST_F(ProgressLinesTest, OneLinePerEntry) {
       {Report(5, EntryOutcome::kFailed, "http://h/p", "HTTP 404"), "[5/12] http://h/p: failed (HTTP 404)\n"},
       {Report(6, EntryOutcome::kFailed, "", "no address"), "[6/12] (no address): failed (no address)\n"},
       {Report(7, EntryOutcome::kStored, "http://h/\x1b[2J\x7f"), "[7/12] http://h/\\x1B[2J\\x7F: stored\n"},
+      {Report(8, EntryOutcome::kUnchanged), "[8/12] http://h/p: unchanged\n"},
+      {Report(9, EntryOutcome::kUpdated), "[9/12] http://h/p: updated\n"},
+      {KeptCopy(Report(10, EntryOutcome::kFailed, "http://h/p", "HTTP 503")),
+       "[10/12] http://h/p: failed (HTTP 503), kept the stored copy\n"},
   };
   for (const Case& c : cases) {
     std::ostringstream line;

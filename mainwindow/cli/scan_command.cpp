@@ -16,16 +16,19 @@ namespace Window {
 
 namespace {
 
-// "2 of 3 entries: 1 stored, 1 skipped, 0 failed; interrupted"
+// "2 of 3 entries: 1 stored, 1 skipped, 0 failed; interrupted"; a refresh that asked
+// for stored pages adds "1 updated, 3 unchanged, " before the failed.
 void PrintSummary(const ScanSummary& summary, int count, std::ostream& out) {
-  out << summary.stored + summary.skipped + summary.failed << " of " << count
-      << " entries: " << summary.stored << " stored, " << summary.skipped << " skipped, " << summary.failed
-      << " failed" << (summary.ended ? "; interrupted" : "") << std::endl;
+  out << summary.stored + summary.skipped + summary.updated + summary.unchanged + summary.failed << " of "
+      << count << " entries: " << summary.stored << " stored, " << summary.skipped << " skipped, ";
+  if (summary.updated + summary.unchanged > 0)
+    out << summary.updated << " updated, " << summary.unchanged << " unchanged, ";
+  out << summary.failed << " failed" << (summary.ended ? "; interrupted" : "") << std::endl;
 }
 
 }  // namespace
 
-int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress) {
+int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress, ScanMode mode) {
   ProgressLines lines(progress);
   Indexer* running = nullptr;
   ConsoleWindow window([&running] { running->Unload(); }, [&lines] { lines.FlushIfDue(); });
@@ -34,7 +37,7 @@ int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress) {
   indexer.Load();
   // Not before: the start-up's waits are not to be broken off half-way.
   window.CatchCloseSignals();
-  ScanSummary summary = indexer.Scan();
+  ScanSummary summary = indexer.Scan(mode);
   lines.Flush();
   PrintSummary(summary, std::max<int>(0, indexer.scanCount()), progress);
   if (!window.ended()) indexer.Unload();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/indexer.h"
 #include "mainwindow/page_fetcher.h"
 
 namespace Window {
@@ -16,10 +17,11 @@ inline constexpr int kScanInterrupted = 130;
 // The address list's count could not be read, so nothing was scanned.
 inline constexpr int kScanCountUnreadable = 1;
 
-// Start-up, Scan with up to jobs transfers at once, and shut-down, with one progress
+// Start-up, Scan (in the mode) with up to jobs transfers at once, and shut-down, with one progress
 // line per entry and a summary on progress. SIGINT and SIGTERM close the program as
 // closing the window does.
-int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress);
+int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress,
+                   ScanMode mode = ScanMode::kNewPages);
 
 // Appends the addresses to the address list; tells the list's length on out. 1, with
 // a message on err, when the list did not grow by every address (it cannot be read or

@@ -13,14 +13,17 @@ constexpr int64_t kMaxHeaderBytes = 64 * 1024;
 }  // namespace
 
 BodyTransfer::BodyTransfer(FetchId id, const std::string& url, const std::string& destinationHostPath,
-                           const FetchOptions& options)
-    : id_(id), maxBodyBytes_(options.maxBodyBytes), syncBody_(options.syncBody) {
+                           const FetchOptions& options, const Validators& conditions)
+    : id_(id),
+      maxBodyBytes_(options.maxBodyBytes),
+      syncBody_(options.syncBody),
+      conditional_(!conditions.empty()) {
   if (url.empty()) {
     setupFailure_ = "no address";
     return;
   }
   handle_ = curl_easy_init();
-  if (!handle_ || !Configure(url, options)) {
+  if (!handle_ || !Configure(url, options, conditions)) {
     setupFailure_ = "cannot set up the transfer";
     return;
   }
@@ -34,11 +37,13 @@ BodyTransfer::BodyTransfer(FetchId id, const std::string& url, const std::string
 
 BodyTransfer::~BodyTransfer() {
   if (handle_) curl_easy_cleanup(handle_);
+  curl_slist_free_all(requestHeaders_);
   body_.Close();
   if (!handedOver_ && !bodyPath_.empty()) platform::RemoveHost(bodyPath_);
 }
 
-bool BodyTransfer::Configure(const std::string& url, const FetchOptions& options) {
+bool BodyTransfer::Configure(const std::string& url, const FetchOptions& options,
+                             const Validators& conditions) {
   long stallSeconds = static_cast<long>(options.stallTimeout.count());
   bool ok = true;
   auto set = [&](CURLoption option, auto value) {
@@ -49,8 +54,8 @@ bool BodyTransfer::Configure(const std::string& url, const FetchOptions& options
   set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);
   set(CURLOPT_FOLLOWLOCATION, 1L);
   set(CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
-  // An error status ends the transfer before any of the error page is written.
-  set(CURLOPT_FAILONERROR, 1L);
+  // Every encoding that libcurl decodes; the body file gets the decoded bytes.
+  set(CURLOPT_ACCEPT_ENCODING, "");
   set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
   set(CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.lowSpeedBytes));
   set(CURLOPT_LOW_SPEED_TIME, stallSeconds < 1 ? 1L : stallSeconds);
@@ -62,7 +67,16 @@ bool BodyTransfer::Configure(const std::string& url, const FetchOptions& options
   set(CURLOPT_WRITEDATA, static_cast<void*>(this));
   set(CURLOPT_HEADERFUNCTION, &BodyTransfer::TakeHeader);
   set(CURLOPT_HEADERDATA, static_cast<void*>(this));
-  return ok;
+  // The server's own texts go back unchanged: a date parsed and written again could
+  // differ from what it compares.
+  if (!conditions.etag.empty())
+    requestHeaders_ = curl_slist_append(requestHeaders_, ("If-None-Match: " + conditions.etag).c_str());
+  if (!conditions.lastModified.empty()) {
+    requestHeaders_ =
+        curl_slist_append(requestHeaders_, ("If-Modified-Since: " + conditions.lastModified).c_str());
+  }
+  if (requestHeaders_) set(CURLOPT_HTTPHEADER, requestHeaders_);
+  return ok && conditional_ == (requestHeaders_ != nullptr);
 }
 
 size_t BodyTransfer::WriteBody(char* data, size_t size, size_t count, void* self) {
@@ -81,7 +95,21 @@ size_t BodyTransfer::CountHeader(std::string_view line) {
     headersTooLarge_ = true;
     return 0;
   }
-  return line.size();
+  headers_.Take(line);
+  return Acceptable() ? line.size() : 0;
+}
+
+// An error status ends the transfer before any of the error page is written. A
+// redirect that names no target, or a body of two declared lengths, is no page.
+bool BodyTransfer::Acceptable() {
+  refusal_.conflictingLength = headers_.conflictingLength();
+  if (!headers_.complete() || refusal_.conflictingLength) return !refusal_.conflictingLength;
+  const int status = headers_.status();
+  refusal_.httpStatus = status;
+  refusal_.httpError = status >= 400;
+  refusal_.redirectWithoutLocation =
+      status >= 300 && status < 400 && status != 304 && !headers_.hasLocation();
+  return !refusal_.httpError && !refusal_.redirectWithoutLocation;
 }
 
 // Returning fewer bytes than given makes libcurl end the transfer with a write error.
@@ -99,9 +127,11 @@ size_t BodyTransfer::Write(const char* data, size_t count) {
 }
 
 FetchResult BodyTransfer::Finish(CURLcode code) {
+  GatherFailure(code);
   if (code != CURLE_OK || headersTooLarge_ || bodyTooLarge_ || bodyWriteFailed_) {
-    return Failed(DescribeCurlFailure(code));
+    return Failed(DescribeFailure(failure_));
   }
+  if (headers_.status() == 304) return conditional_ ? Unchanged() : Failed("HTTP 304");
   if (syncBody_ && !body_.Sync()) return Failed("cannot write body file");
   body_.Close();
   handedOver_ = true;
@@ -110,6 +140,15 @@ FetchResult BodyTransfer::Finish(CURLcode code) {
   result.ok = true;
   result.bodyPath = bodyPath_;
   result.bytes = bytes_;
+  result.validators = headers_.validators();
+  return result;
+}
+
+FetchResult BodyTransfer::Unchanged() {
+  FetchResult result = Failed("");
+  result.ok = true;
+  result.notModified = true;
+  result.validators = headers_.validators();
   return result;
 }
 
@@ -123,13 +162,15 @@ FetchResult BodyTransfer::Failed(std::string reason) {
   return result;
 }
 
-std::string BodyTransfer::DescribeCurlFailure(CURLcode code) const {
-  FailureFacts facts;
+void BodyTransfer::GatherFailure(CURLcode code) {
+  FailureFacts& facts = failure_;
+  facts = refusal_;
   facts.code = code;
+  facts.headerLineTooLong = code == CURLE_OUT_OF_MEMORY && !headers_.complete();
   facts.headersTooLarge = headersTooLarge_;
   facts.bodyTooLarge = bodyTooLarge_;
   facts.bodyWriteFailed = bodyWriteFailed_;
-  curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &facts.httpStatus);
+  if (!facts.httpError) curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &facts.httpStatus);
   curl_easy_getinfo(handle_, CURLINFO_OS_ERRNO, &facts.osErrno);
   char* effectiveUrl = nullptr;
   if (curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effectiveUrl) == CURLE_OK && effectiveUrl) {
@@ -138,7 +179,6 @@ std::string BodyTransfer::DescribeCurlFailure(CURLcode code) const {
   curl_off_t connectMicros = 0;
   curl_easy_getinfo(handle_, CURLINFO_CONNECT_TIME_T, &connectMicros);
   facts.connected = connectMicros > 0;
-  return DescribeFailure(facts);
 }
 
 }  // namespace transfer

@@ -1,14 +1,20 @@
 // One fetch of an http or https address whose body streams into a hidden file beside
 // its destination. It owns the libcurl handle and the body file; the fetcher drives
-// the handle. Destroyed unfinished or failed, it removes the body file.
+// the handle. Destroyed unfinished or failed, it removes the body file. Given
+// validators, it asks only for a page that has changed since.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
+#include "mainwindow/transfer/failure_reason.h"
 #include "mainwindow/transfer/fetch_options.h"
 #include "mainwindow/transfer/fetch_result.h"
+#include "mainwindow/transfer/response_headers.h"
+#include "mainwindow/transfer/validators.h"
 #include "platform/files.h"
 
 namespace transfer {
@@ -16,7 +22,7 @@ namespace transfer {
 class BodyTransfer {
  public:
   BodyTransfer(FetchId id, const std::string& url, const std::string& destinationHostPath,
-               const FetchOptions& options);
+               const FetchOptions& options, const Validators& conditions = {});
   ~BodyTransfer();
   BodyTransfer(const BodyTransfer&) = delete;
   BodyTransfer& operator=(const BodyTransfer&) = delete;
@@ -29,15 +35,21 @@ class BodyTransfer {
   // The result once libcurl has ended the transfer with code. On success the body
   // file is handed to the caller; on failure it is removed.
   FetchResult Finish(CURLcode code);
+  // After Finish: why it failed, and the wait the server asked for.
+  const FailureFacts& failure() const { return failure_; }
+  std::optional<std::chrono::seconds> retryAfter() const { return headers_.retryAfter(); }
 
  private:
   static size_t WriteBody(char* data, size_t size, size_t count, void* self);
   static size_t TakeHeader(char* data, size_t size, size_t count, void* self);
   size_t Write(const char* data, size_t count);
   size_t CountHeader(std::string_view line);
-  bool Configure(const std::string& url, const FetchOptions& options);
+  bool Configure(const std::string& url, const FetchOptions& options, const Validators& conditions);
+  // Refuses a response by its headers, before any of its body is written.
+  bool Acceptable();
   FetchResult Failed(std::string reason);
-  std::string DescribeCurlFailure(CURLcode code) const;
+  FetchResult Unchanged();
+  void GatherFailure(CURLcode code);
 
   FetchId id_;
   CURL* handle_ = nullptr;
@@ -48,6 +60,11 @@ class BodyTransfer {
   bool syncBody_;
   int64_t headerBytes_ = 0;  // of the response being read
   bool headersTooLarge_ = false;
+  ResponseHeaders headers_;
+  FailureFacts refusal_;  // what Acceptable found wrong
+  FailureFacts failure_;
+  curl_slist* requestHeaders_ = nullptr;
+  bool conditional_ = false;
   bool bodyTooLarge_ = false;
   bool bodyWriteFailed_ = false;
   bool handedOver_ = false;

@@ -46,7 +46,10 @@ std::string ReceiveFailed(long osErrno) {
 }  // namespace
 
 std::string DescribeFailure(const FailureFacts& facts) {
-  if (facts.headersTooLarge) return "headers too large";
+  if (facts.headersTooLarge || facts.headerLineTooLong) return "headers too large";
+  if (facts.httpError) return "HTTP " + std::to_string(facts.httpStatus);
+  if (facts.redirectWithoutLocation) return "redirect without location";
+  if (facts.conflictingLength) return "conflicting Content-Length";
   if (facts.bodyTooLarge) return "body too large";
   if (facts.bodyWriteFailed) return "cannot write body file";
   switch (facts.code) {

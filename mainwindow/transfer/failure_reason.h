@@ -17,6 +17,12 @@ struct FailureFacts {
   bool headersTooLarge = false;
   bool bodyTooLarge = false;
   bool bodyWriteFailed = false;
+  // Found in the response headers, which ended the transfer before any body.
+  bool httpError = false;  // a status of 400 or above, in httpStatus
+  bool redirectWithoutLocation = false;
+  bool conflictingLength = false;
+  // libcurl gave up on a single header line that it found too long.
+  bool headerLineTooLong = false;
 };
 
 std::string DescribeFailure(const FailureFacts& facts);

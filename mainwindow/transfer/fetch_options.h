@@ -33,6 +33,20 @@ struct FetchOptions {
   // leaves empty is fetched again by the next scan.
   bool syncBody = false;
   std::string userAgent = "Tarnwick page indexer";
+  // Further tries of a fetch that failed for a reason that may pass (see
+  // retry_policy.h); 0 gives up at the first failure.
+  int retries = 0;
+  // The wait before the first retry, doubled for each further one up to maxBackoff.
+  std::chrono::milliseconds firstBackoff{1000};
+  std::chrono::milliseconds maxBackoff{30000};
+  // A server's Retry-After is honoured up to this long: a scan must not stall for
+  // hours on one page.
+  std::chrono::seconds maxRetryAfter{120};
+  // The least time between the starts of two requests to one host.
+  std::chrono::milliseconds wait{0};
+  // A host that answered 429 or 503 gets one request at a time, at least this far
+  // apart (or wait, when longer), for the rest of the fetcher's life.
+  std::chrono::milliseconds slowedWait{1000};
 };
 
 }  // namespace transfer

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "mainwindow/transfer/validators.h"
+
 namespace transfer {
 
 using FetchId = uint64_t;
@@ -18,6 +20,11 @@ struct FetchResult {
   // failed fetch leaves no file behind.
   std::string bodyPath;
   int64_t bytes = 0;
+  // The server answered a conditional request with 304: the stored page is current,
+  // and there is no body file.
+  bool notModified = false;
+  // The validators of the page as the server sent them with it.
+  Validators validators;
 };
 
 }  // namespace transfer

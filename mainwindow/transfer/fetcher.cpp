@@ -1,7 +1,12 @@
 #include "mainwindow/transfer/fetcher.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
+
+#include "mainwindow/transfer/retry_policy.h"
+#include "platform/host.h"
 
 namespace transfer {
 
@@ -32,6 +37,8 @@ std::string ServerOf(const std::string& url) {
   return server;
 }
 
+double Seconds(std::chrono::milliseconds duration) { return duration.count() / 1000.0; }
+
 FetchResult FailedFetch(FetchId id, std::string reason) {
   FetchResult result;
   result.id = id;
@@ -57,14 +64,15 @@ Fetcher::~Fetcher() {
   if (multi_) curl_multi_cleanup(multi_);
 }
 
-void Fetcher::Start(FetchId id, const std::string& url, const std::string& destinationHostPath) {
-  queue_.push_back({id, url, destinationHostPath, ServerOf(url)});
+void Fetcher::Start(FetchId id, const std::string& url, const std::string& destinationHostPath,
+                    const Validators& conditions) {
+  queue_.push_back({id, url, destinationHostPath, ServerOf(url), conditions});
 }
 
 std::vector<FetchResult> Fetcher::Poll(int waitMillis) {
   Perform();
-  if (ended_.empty() && !running_.empty() && waitMillis > 0) {
-    curl_multi_poll(multi_, nullptr, 0, waitMillis, nullptr);
+  if (ended_.empty() && !(running_.empty() && queue_.empty()) && waitMillis > 0) {
+    curl_multi_poll(multi_, nullptr, 0, MillisUntilDue(waitMillis), nullptr);
     Perform();
   }
   return std::exchange(ended_, {});
@@ -91,7 +99,7 @@ void Fetcher::CancelAll() {
     ended_.push_back(FailedFetch(running.transfer->id(), "cancelled"));
   }
   running_.clear();
-  runningPerHost_.clear();
+  for (auto& [host, pace] : hosts_) pace.running = 0;
   for (const Queued& queued : queue_) ended_.push_back(FailedFetch(queued.id, "cancelled"));
   queue_.clear();
 }
@@ -111,26 +119,49 @@ void Fetcher::Perform() {
   }
 }
 
-// Starts queued fetches in list order, passing over those whose server is at its bound.
+// Starts queued fetches in list order, passing over those that must wait: for their
+// retry, or for their host's bound or pause.
 void Fetcher::Admit() {
+  const double now = platform::host().ElapsedSeconds();
   for (auto it = queue_.begin(); it != queue_.end() && static_cast<int>(running_.size()) < options_.jobs;) {
-    if (!HasRoomFor(it->host)) {
+    if (!IsDue(*it, now)) {
       ++it;
       continue;
     }
     Queued queued = std::move(*it);
     it = queue_.erase(it);
-    Launch(std::move(queued));
+    Launch(std::move(queued), now);
   }
 }
 
-bool Fetcher::HasRoomFor(const std::string& host) const {
-  auto found = runningPerHost_.find(host);
-  return found == runningPerHost_.end() || found->second < options_.perHost;
+Fetcher::HostPace& Fetcher::PaceOf(const std::string& host) {
+  auto [found, added] = hosts_.try_emplace(host);
+  if (added) {
+    found->second.limit = options_.perHost;
+    found->second.gapSeconds = Seconds(options_.wait);
+  }
+  return found->second;
 }
 
-void Fetcher::Launch(Queued queued) {
-  auto transfer = std::make_unique<BodyTransfer>(queued.id, queued.url, queued.destination, options_);
+bool Fetcher::IsDue(const Queued& queued, double now) {
+  const HostPace& pace = PaceOf(queued.host);
+  return queued.notBefore <= now && pace.running < pace.limit && pace.nextStart <= now;
+}
+
+int Fetcher::MillisUntilDue(int waitMillis) {
+  const double now = platform::host().ElapsedSeconds();
+  double soonest = now + waitMillis / 1000.0;
+  for (const Queued& queued : queue_) {
+    double due = std::max(queued.notBefore, PaceOf(queued.host).nextStart);
+    // One that is due already waits for a transfer to end, which wakes the poll.
+    if (due > now) soonest = std::min(soonest, due);
+  }
+  return std::clamp(static_cast<int>(std::ceil((soonest - now) * 1000)), 1, waitMillis);
+}
+
+void Fetcher::Launch(Queued queued, double now) {
+  auto transfer =
+      std::make_unique<BodyTransfer>(queued.id, queued.url, queued.destination, options_, queued.conditions);
   if (!transfer->setupFailure().empty()) {
     ended_.push_back(FailedFetch(queued.id, transfer->setupFailure()));
     return;
@@ -140,8 +171,10 @@ void Fetcher::Launch(Queued queued) {
     ended_.push_back(FailedFetch(queued.id, "cannot set up the transfer"));
     return;
   }
-  ++runningPerHost_[queued.host];
-  running_[handle] = Running{std::move(transfer), queued.host};
+  HostPace& pace = PaceOf(queued.host);
+  ++pace.running;
+  pace.nextStart = now + pace.gapSeconds;
+  running_[handle] = Running{std::move(transfer), std::move(queued)};
 }
 
 void Fetcher::CollectEnded() {
@@ -150,15 +183,40 @@ void Fetcher::CollectEnded() {
     if (message->msg != CURLMSG_DONE) continue;
     auto found = running_.find(message->easy_handle);
     if (found == running_.end()) continue;
-    ended_.push_back(found->second.transfer->Finish(message->data.result));
+    FetchResult result = found->second.transfer->Finish(message->data.result);
+    if (result.ok || !Retried(*found->second.transfer, found->second.request))
+      ended_.push_back(std::move(result));
     Remove(message->easy_handle);
   }
+}
+
+// A host that asked to slow down gets one request at a time, spaced out, whether or
+// not this fetch is tried again; the retry itself waits as the server asked.
+bool Fetcher::Retried(const BodyTransfer& transfer, const Queued& request) {
+  const FailureFacts& facts = transfer.failure();
+  const double now = platform::host().ElapsedSeconds();
+  std::optional<std::chrono::seconds> retryAfter = transfer.retryAfter();
+  if (facts.httpError && AsksToSlowDown(facts.httpStatus)) {
+    HostPace& pace = PaceOf(request.host);
+    pace.limit = 1;
+    pace.gapSeconds = std::max(pace.gapSeconds, Seconds(options_.slowedWait));
+    std::chrono::milliseconds pause =
+        retryAfter ? std::min<std::chrono::milliseconds>(*retryAfter, options_.maxRetryAfter)
+                   : options_.slowedWait;
+    pace.nextStart = std::max(pace.nextStart, now + Seconds(pause));
+  }
+  if (request.retriesDone >= options_.retries || !IsTransient(facts)) return false;
+  Queued again = request;
+  ++again.retriesDone;
+  again.notBefore = now + Seconds(RetryDelay(again.retriesDone, retryAfter, options_));
+  queue_.push_front(std::move(again));
+  return true;
 }
 
 void Fetcher::Remove(CURL* handle) {
   auto found = running_.find(handle);
   curl_multi_remove_handle(multi_, handle);
-  if (--runningPerHost_[found->second.host] == 0) runningPerHost_.erase(found->second.host);
+  --PaceOf(found->second.request.host).running;
   running_.erase(found);
 }
 

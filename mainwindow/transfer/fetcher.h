@@ -1,6 +1,10 @@
 // Fetches http and https addresses into files, up to a set number at once, driven by
 // the caller's thread: Poll does a slice of the work and returns, so a window can
-// call it between events and keep all bookkeeping on its own thread.
+// call it between events and keep all bookkeeping on its own thread. A fetch that
+// fails for a reason that may pass is tried again after a wait; a host is asked no
+// faster than the options allow, and more gently once it said it is overloaded.
+// Waits are kept on the host's elapsed-time clock and never block a Poll longer than
+// it was allowed to wait.
 #pragma once
 
 #include <curl/curl.h>
@@ -27,7 +31,8 @@ class Fetcher {
 
   // Queues a fetch of url whose body lands in a hidden file beside the host path
   // destination. Every fetch started is reported once by Poll under its id.
-  void Start(FetchId id, const std::string& url, const std::string& destinationHostPath);
+  void Start(FetchId id, const std::string& url, const std::string& destinationHostPath,
+             const Validators& conditions = {});
   // Moves the fetches on, waiting up to waitMillis for network activity when none
   // has ended yet, and returns those that ended.
   std::vector<FetchResult> Poll(int waitMillis);
@@ -45,13 +50,28 @@ class Fetcher {
     std::string url;
     std::string destination;
     std::string host;
+    Validators conditions;
+    int retriesDone = 0;
+    double notBefore = 0;  // elapsed seconds
+  };
+  // How one host (and port) is being asked.
+  struct HostPace {
+    int running = 0;
+    int limit = 1;
+    double gapSeconds = 0;
+    double nextStart = 0;  // elapsed seconds
   };
 
   void Admit();
-  bool HasRoomFor(const std::string& host) const;
-  void Launch(Queued queued);
+  HostPace& PaceOf(const std::string& host);
+  bool IsDue(const Queued& queued, double now);
+  void Launch(Queued queued, double now);
   void Perform();
   void CollectEnded();
+  // A failed fetch that may pass is queued again; false when it is over.
+  bool Retried(const BodyTransfer& transfer, const Queued& request);
+  // Milliseconds until the next queued fetch may start, at most waitMillis.
+  int MillisUntilDue(int waitMillis);
   void Remove(CURL* handle);
 
   FetchOptions options_;
@@ -59,10 +79,10 @@ class Fetcher {
   std::deque<Queued> queue_;
   struct Running {
     std::unique_ptr<BodyTransfer> transfer;
-    std::string host;
+    Queued request;
   };
   std::map<CURL*, Running> running_;
-  std::map<std::string, int> runningPerHost_;
+  std::map<std::string, HostPace> hosts_;
   std::vector<FetchResult> ended_;
 };
 

@@ -1,6 +1,7 @@
 #include "mainwindow/transfer/fetcher.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +29,32 @@ std::string BinaryPage() {
     page += "\r\n\r\n";
   }
   return page;
+}
+
+const char kVersionDate[] = "Sat, 12 Dec 2026 10:00:00 GMT";
+
+// Text that compresses well, far longer than one write of libcurl.
+std::string LongText() {
+  std::string text;
+  for (int line = 0; line < 1500; ++line)
+    text += "<p>line " + std::to_string(line) + " of a long page</p>\r\n";
+  return text;
+}
+
+// A reply of a raw server: headers (without the blank line that ends them) and body.
+RawServer::Behaviour Replies(const std::string& headers, const std::string& body = "") {
+  return transfer_testing::FixedReply(headers + "\r\n" + body);
+}
+
+// size zero bytes, deflated: a few hundred bytes on the wire.
+std::string DeflatedZeros(size_t size) {
+  std::string zeros(size, '\0');
+  uLongf length = compressBound(static_cast<uLong>(size));
+  std::string packed(length, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(zeros.data()),
+            static_cast<uLong>(size), Z_BEST_COMPRESSION);
+  packed.resize(length);
+  return packed;
 }
 
 FetchOptions FastOptions() {
@@ -82,11 +109,27 @@ class FetcherTest : public ::testing::Test {
     server.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "text/plain");
     });
+    server.Get("/versioned", [](const httplib::Request& req, httplib::Response& res) {
+      if (req.get_header_value("If-None-Match") == "\"v1\"" ||
+          req.get_header_value("If-Modified-Since") == kVersionDate) {
+        res.status = 304;
+        return;
+      }
+      res.set_header("ETag", "\"v1\"");
+      res.set_header("Last-Modified", kVersionDate);
+      res.set_content("version 1", "application/octet-stream");
+    });
+    // Not text, which the server would compress, holding back the stream in its encoder.
     server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+      res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
         static const std::string chunk(16 * 1024, 'e');
         return sink.write(chunk.data(), chunk.size());
       });
+    });
+    // Compressed on the way when the client accepts it (text is, with gzip or brotli).
+    server.Get("/text", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(LongText(), "text/html");
+      if (req.get_header_value("Accept-Encoding").find("gzip") == std::string::npos) res.status = 406;
     });
     server.Get(R"(/slow/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
       {
@@ -194,10 +237,43 @@ TEST_F(FetcherTest, ServedPagesAreStoredOrFailWithTheirReason) {
       {"body at the size bound", "/bytes/65536", true, "", std::string(kBodyBound, 'x')},
       {"declared body past the bound", "/bytes/65537", false, "body too large", ""},
       {"endless body", "/endless", false, "body too large", ""},
+      {"compressed text, stored decoded", "/text", true, "", LongText()},
   };
   for (const ServedCase& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.path);
     ExpectOutcome(FetchOne(http_.Url(c.path)), c.ok, c.reason, c.body);
+  }
+}
+
+struct ConditionalCase {
+  const char* what;
+  Validators conditions;
+  bool notModified;
+};
+
+TEST_F(FetcherTest, AConditionalFetchGetsOnlyAChangedPage) {
+  const ConditionalCase cases[] = {
+      {"no conditions", {}, false},
+      {"current ETag", {"\"v1\"", ""}, true},
+      {"old ETag", {"\"v0\"", ""}, false},
+      {"current date", {"", kVersionDate}, true},
+      {"old date", {"", "Fri, 11 Dec 2026 10:00:00 GMT"}, false},
+  };
+  for (const ConditionalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fetcher fetcher(FastOptions());
+    fetcher.Start(7, http_.Url("/versioned"), Destination(1), c.conditions);
+    std::vector<FetchResult> results = PollUntilIdle(fetcher);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].ok) << results[0].reason;
+    EXPECT_EQ(results[0].notModified, c.notModified);
+    if (c.notModified) {
+      EXPECT_TRUE(results[0].bodyPath.empty());
+      EXPECT_TRUE(FolderEntries().empty());
+      continue;
+    }
+    EXPECT_EQ(results[0].validators, (Validators{"\"v1\"", kVersionDate}));
+    ExpectOutcome(results[0], true, "", "version 1");
   }
 }
 
@@ -289,6 +365,22 @@ TEST_F(FetcherTest, ServersThatMisbehaveEndTheFetchWithinItsBounds) {
          SendAll(socket, std::string(kGarbage, sizeof kGarbage - 1));
        },
        "not an HTTP reply"},
+      {"301 without a location", Replies("HTTP/1.1 301 Moved\r\nContent-Length: 5\r\n", "moved"),
+       "redirect without location"},
+      {"302 without a location", Replies("HTTP/1.1 302 Found\r\nContent-Length: 5\r\n", "found"),
+       "redirect without location"},
+      {"two different lengths",
+       Replies("HTTP/1.1 200 OK\r\nContent-Length: 50\r\nContent-Length: 100\r\n", std::string(100, 'b')),
+       "conflicting Content-Length"},
+      {"a header line of 1 MiB",
+       Replies("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') + "\r\nContent-Length: 2\r\n", "ok"),
+       "headers too large"},
+      {"not modified, though nothing was asked", Replies("HTTP/1.1 304 Not Modified\r\n"), "HTTP 304"},
+      {"a deflated body past the bound once decoded",
+       Replies("HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " +
+                   std::to_string(DeflatedZeros(16 * kBodyBound).size()) + "\r\n",
+               DeflatedZeros(16 * kBodyBound)),
+       "body too large"},
   };
   for (const MisbehaviourCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -84,16 +84,17 @@ void RawServer::AcceptLoop() {
   }
 }
 
-void ReadRequestHead(int socket, const std::atomic<bool>& stopping) {
+std::string ReadRequestHead(int socket, const std::atomic<bool>& stopping) {
   std::string head;
   char buffer[1024];
   while (!stopping && head.find("\r\n\r\n") == std::string::npos) {
     pollfd waiting{socket, POLLIN, 0};
     if (::poll(&waiting, 1, 20) <= 0) continue;
     ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
-    if (n <= 0) return;
+    if (n <= 0) return head;
     head.append(buffer, static_cast<size_t>(n));
   }
+  return head;
 }
 
 bool SendAll(int socket, std::string_view bytes) {
@@ -176,6 +177,13 @@ RawServer::Behaviour GarbageReply() {
     ReadRequestHead(socket, stopping);
     static const char kGarbage[] = "\x16\x03\x01garbage\0\r\n\r\nmore garbage";
     SendAll(socket, std::string_view(kGarbage, sizeof kGarbage - 1));
+  };
+}
+
+RawServer::Behaviour FixedReply(std::string reply) {
+  return [reply = std::move(reply)](int socket, const std::atomic<bool>& stopping) {
+    ReadRequestHead(socket, stopping);
+    SendAll(socket, reply);
   };
 }
 

@@ -60,7 +60,9 @@ class RawServer {
 };
 
 // Helpers for raw behaviours.
-void ReadRequestHead(int socket, const std::atomic<bool>& stopping);
+// The request's head as read (whole unless the client stopped sending or stopping
+// turned true).
+std::string ReadRequestHead(int socket, const std::atomic<bool>& stopping);
 bool SendAll(int socket, std::string_view bytes);
 // Sleeps in short steps; false once stopping turned true.
 bool Pause(int millis, const std::atomic<bool>& stopping);
@@ -84,5 +86,7 @@ RawServer::Behaviour DrippingBody(int bytesPerStep, int millis);
 RawServer::Behaviour EndlessHeaders(int millis);
 // Answers with bytes that are no HTTP reply, then closes.
 RawServer::Behaviour GarbageReply();
+// Answers with the reply's bytes as they stand, then closes.
+RawServer::Behaviour FixedReply(std::string reply);
 
 }  // namespace transfer_testing
