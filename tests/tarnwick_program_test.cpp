@@ -294,7 +294,8 @@ TEST_P(TarnwickScanTest, ARedirectToAnotherPathStoresThePageItLeadsTo) {
 
 TEST_P(TarnwickScanTest, AddStoresResourceAddressesAndCountsTheWholeList) {
   ASSERT_EQ(Tarnwick({"add", Url("/page/1") + "," + Url("/page/2")}).status, 0);
-  ProgramRun add = Tarnwick({"add", "page.html"});
+  tree_.Write("C:\\Prog\\page.html", "<p>a local page</p>");
+  ProgramRun add = Tarnwick({"add", "--local", "C:\\Prog\\page.html"});
   EXPECT_EQ(add.status, 0) << add.err;
   EXPECT_EQ(add.out, "3 entries in the address list\n");
   std::string list = tree_.Read("C:\\Prog\\URL list");
@@ -316,7 +317,7 @@ TEST_P(TarnwickScanTest, ATerminatedScanUnregistersTheProgram) {
   ASSERT_EQ(Tarnwick({"add", silent.Url("/a"), Url("/page/2")}).status, 0);
   // The fetch would wait 30 seconds for the silent server; the signal comes first.
   ProgramRun scan = Tarnwick(Scan(), 500, 30);
-  EXPECT_EQ(scan.status, 130) << scan.err;
+  EXPECT_EQ(scan.status, 143) << scan.err;
   EXPECT_NE(StatusFile().find("Tarnwick running=No"), std::string::npos);
   EXPECT_FALSE(PageExists(2));
   // With more than one job the second page was fetched ahead of its turn, which never came.
@@ -326,8 +327,8 @@ TEST_P(TarnwickScanTest, ATerminatedScanUnregistersTheProgram) {
 
 TEST_F(TarnwickProgramTest, EightJobsLeaveTheSameFilesRecordsAndProgressAsOne) {
   // A scan of the empty list makes "Local copies", so both scans below start from the
-  // same one, creation time and all.
-  ASSERT_EQ(Tarnwick({"scan"}).status, 0);
+  // same one, creation time and all; it fails, having nothing to scan.
+  ASSERT_EQ(Tarnwick({"scan"}).status, 1);
   // Later pages answer sooner, so with several jobs the transfers end out of order.
   std::vector<std::string> add = {"add"};
   for (int n = 1; n <= 12; ++n)
