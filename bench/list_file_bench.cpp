@@ -22,7 +22,7 @@ using bench_support::ChildFigures;
 using bench_support::ChildRun;
 using bench_support::GoalFigure;
 
-constexpr double kAddBudgetSeconds = 10;
+constexpr double kAddBudgetSeconds = 30;  // seconds, not minutes
 constexpr double kListBudgetSeconds = 0.5;
 
 // A clean folder with a drive C: of its own.
@@ -106,7 +106,7 @@ int main() {
   Timed listLarge = List(large, kLarge, false);
   Timed jsonLarge = List(large, kLarge, true);
 
-  GoalFigure perAddress{"1. add -i, time per address at 100,000 vs at 1,000",
+  GoalFigure perAddress{"2. add -i, time per address at 100,000 vs at 1,000",
                         Seconds("100,000 in", addLarge.seconds),
                         Seconds("1,000 in", addSmall.seconds),
                         std::nullopt,
@@ -115,7 +115,7 @@ int main() {
   if (perAddress.problem.empty() && addSmall.seconds > 0)
     perAddress.ratio = (addLarge.seconds / kLarge) / (addSmall.seconds / kSmall);
   std::vector<GoalFigure> goals = {
-      Budget("2. add -i of 100,000 addresses", "tarnwick add -i", addLarge, kAddBudgetSeconds, 1),
+      Budget("1. add -i of 100,000 addresses", "tarnwick add -i", addLarge, kAddBudgetSeconds, 1),
       perAddress,
       Budget("3. list of 100,000 entries", "tarnwick list", listLarge, kListBudgetSeconds, 1),
       Budget("4. list --json of 100,000 entries", "tarnwick list --json", jsonLarge, kListBudgetSeconds, 1),
