@@ -21,27 +21,17 @@
 
 #include "mainwindow/transfer/test_servers.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
+using testing_support::Lines;
+using testing_support::ReadFile;
+
 std::string BuildDir() {
   const char* build = std::getenv("TARNWICK_BUILD_DIR");
   return build ? build : ".";
-}
-
-std::string ReadFile(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 std::string Joined(const std::vector<std::string>& words) {

@@ -20,10 +20,13 @@
 
 #include "mainwindow/transfer/test_servers.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
+using testing_support::Lines;
+using testing_support::ReadFile;
 using transfer_testing::HttpServer;
 using transfer_testing::RawServer;
 
@@ -40,20 +43,6 @@ std::string BinaryPage() {
   std::string page = "<html>\r\n";
   for (int value = 0; value < 256; ++value) page += static_cast<char>(value);
   return page + "\r\n</html>\n";
-}
-
-std::string ReadFile(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 struct ProgramRun {
