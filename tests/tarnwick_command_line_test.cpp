@@ -1,6 +1,8 @@
 // The command line of tarnwick from the outside: `add` from lists and standard input
 // and what it refuses, `list`, help, exit statuses and the scan's progress display,
 // with a drive C: of its own and pages served on 127.0.0.1.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
@@ -361,19 +363,48 @@ class InstalledTarnwickTest : public ::testing::Test {
     installed_ = std::system(command.c_str()) == 0;
   }
 
-  ProgramRun Installed(const std::vector<std::string>& args) const {
-    testing_support::ChildSpec spec;
-    spec.argv = {prefix_ + "/bin/tarnwick"};
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    spec.env = {{"ZEL_DRIVE_C", tree_.driveC()}, {"PATH", "/usr/bin:/bin"}};
-    spec.stdoutPath = tree_.root() + "/stdout";
-    spec.stderrPath = tree_.root() + "/stderr";
+  // Runs the installed program as a user who cannot write to the prefix: this one, with
+  // the prefix made read-only, or, for root, who writes anywhere, the user "nobody".
+  ProgramRun AsOrdinaryUser(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {prefix_ + "/bin/tarnwick"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = {"ZEL_DRIVE_C=" + tree_.driveC(), "PATH=/usr/bin:/bin"};
+    const std::string out = tree_.root() + "/stdout", err = tree_.root() + "/stderr";
+    int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(outFile, STDOUT_FILENO);
+      ::dup2(errFile, STDERR_FILENO);
+      if (::geteuid() == 0 &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        ::_exit(126);
+      std::vector<char*> argvPointers, envPointers;
+      for (std::string& arg : argv) argvPointers.push_back(arg.data());
+      for (std::string& entry : env) envPointers.push_back(entry.data());
+      argvPointers.push_back(nullptr);
+      envPointers.push_back(nullptr);
+      ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
+      ::_exit(127);
+    }
+    ::close(outFile);
+    ::close(errFile);
     ProgramRun run;
-    run.status = testing_support::WaitChild(testing_support::StartChild(spec));
-    run.out = ReadFile(spec.stdoutPath);
-    run.err = ReadFile(spec.stderrPath);
+    run.status = testing_support::WaitChild(pid);
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
     return run;
   }
+
+  // Lets the user "nobody" reach the installed program and write to drive C:.
+  void OpenDriveToEveryone() const {
+    using std::filesystem::perms;
+    std::filesystem::permissions(tree_.root(), perms::owner_all | perms::group_read | perms::group_exec |
+                                                   perms::others_read | perms::others_exec);
+    std::filesystem::permissions(tree_.driveC(), perms::all);
+  }
+
+  static constexpr uid_t kNobody = 65534;
 
   testing_support::TempTree tree_;
   std::string prefix_ = tree_.root() + "/prefix";
@@ -399,14 +430,13 @@ TEST_F(InstalledTarnwickTest, AnUnwritablePrefixGivesAFolderOfTheUsersOwnToldOnc
   ASSERT_TRUE(installed_) << ReadFile(tree_.root() + "/install.log");
   std::filesystem::permissions(prefix_ + "/bin", std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
-  if (::access((prefix_ + "/bin").c_str(), W_OK) == 0)
-    GTEST_SKIP() << "this user writes to read-only folders";
-  ProgramRun first = Installed({"add", "http://h.test/a"});
+  OpenDriveToEveryone();
+  ProgramRun first = AsOrdinaryUser({"add", "http://h.test/a"});
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_NE(first.err.find("C:\\Tarnwick"), std::string::npos) << first.err;
   EXPECT_NE(first.err.find("ZEL_PROGRAM_DIR"), std::string::npos) << first.err;
   EXPECT_NE(tree_.Read("C:\\Tarnwick\\URL list").find("File1=http://h.test/a\r\n"), std::string::npos);
-  ProgramRun second = Installed({"list"});
+  ProgramRun second = AsOrdinaryUser({"list"});
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.err, "");
   EXPECT_EQ(second.out, "1\thttp://h.test/a\tnot fetched yet\n");
