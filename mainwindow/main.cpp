@@ -106,7 +106,8 @@ int Run(int argc, char** argv) {
       transfer::FetchOptions options = Window::FetchOptionsFromEnvironment();
       options.jobs = command.jobs > 0 ? command.jobs : Window::kDefaultJobs;
       Window::TransferPageFetcher fetcher(options);
-      Window::ScanView view{.quiet = command.quiet, .terminal = ::isatty(STDERR_FILENO) == 1};
+      Window::ScanView view{.quiet = command.quiet,
+                            .terminal = !command.quiet && ::isatty(STDERR_FILENO) == 1};
       return Window::RunScanCommand(fetcher, options.jobs, std::cerr, view);
     }
     case Kind::kWindow:

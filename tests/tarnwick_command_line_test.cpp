@@ -346,6 +346,10 @@ TEST_F(TarnwickCommandLineTest, OnATerminalTheScanRedrawsAStatusLineInPlace) {
   const std::string summary = ": stored\r\n2 of 2 entries: 2 stored, 0 skipped, 0 failed\r\n";
   ASSERT_NE(shown.find(summary), std::string::npos) << shown;
   EXPECT_EQ(shown.substr(shown.find(summary) + summary.size()), "") << shown;
+  // Quiet on a terminal: no status line either, only the summary.
+  EXPECT_EQ(RunOnTerminal(Spec({"scan", "--quiet"}), status),
+            "2 of 2 entries: 0 stored, 2 skipped, 0 failed\r\n");
+  EXPECT_EQ(status, 0);
   // Without a terminal: the plain lines, nothing redrawn.
   std::filesystem::remove(tree_.Host("C:\\Prog\\Web1.html"));
   ProgramRun plain = Tarnwick({"scan"});

@@ -32,7 +32,8 @@ constexpr char kScanOptions[] =
     "  -j, --jobs N       page transfers under way at once, 1 to 1000 (8), at most 8\n"
     "                     to one host\n"
     "  -q, --quiet        print only failures and the summary\n"
-    "On a terminal the scan keeps a progress line below the entries, redrawn in place.\n\n";
+    "On a terminal the scan keeps a status line below the entries, redrawn in place\n"
+    "(not with --quiet).\n\n";
 
 constexpr char kAddOptions[] =
     "add options (addresses go to the end of the list in the order given):\n"
