@@ -367,15 +367,19 @@ class InstalledTarnwickTest : public ::testing::Test {
     installed_ = std::system(command.c_str()) == 0;
   }
 
-  // Runs the installed program as a user who cannot write to the prefix: this one, with
-  // the prefix made read-only, or, for root, who writes anywhere, the user "nobody".
-  ProgramRun AsOrdinaryUser(const std::vector<std::string>& args) const {
+  // Starts the installed program as a user who cannot write to the prefix: this one,
+  // with the prefix made read-only, or, for root, who writes anywhere, the user "nobody".
+  pid_t StartAsOrdinaryUser(const std::vector<std::string>& args, std::vector<std::string> env = {}) const {
     std::vector<std::string> argv = {prefix_ + "/bin/tarnwick"};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env = {"ZEL_DRIVE_C=" + tree_.driveC(), "PATH=/usr/bin:/bin"};
-    const std::string out = tree_.root() + "/stdout", err = tree_.root() + "/stderr";
-    int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    env.insert(env.end(), {"ZEL_DRIVE_C=" + tree_.driveC(), "PATH=/usr/bin:/bin"});
+    std::vector<char*> argvPointers, envPointers;
+    for (std::string& arg : argv) argvPointers.push_back(arg.data());
+    for (std::string& entry : env) envPointers.push_back(entry.data());
+    argvPointers.push_back(nullptr);
+    envPointers.push_back(nullptr);
+    int outFile = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int errFile = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     pid_t pid = ::fork();
     if (pid == 0) {
       ::dup2(outFile, STDOUT_FILENO);
@@ -383,21 +387,24 @@ class InstalledTarnwickTest : public ::testing::Test {
       if (::geteuid() == 0 &&
           (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
         ::_exit(126);
-      std::vector<char*> argvPointers, envPointers;
-      for (std::string& arg : argv) argvPointers.push_back(arg.data());
-      for (std::string& entry : env) envPointers.push_back(entry.data());
-      argvPointers.push_back(nullptr);
-      envPointers.push_back(nullptr);
       ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
       ::_exit(127);
     }
     ::close(outFile);
     ::close(errFile);
+    return pid;
+  }
+
+  ProgramRun Finish(pid_t pid) const {
     ProgramRun run;
     run.status = testing_support::WaitChild(pid);
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
+    run.out = ReadFile(out_);
+    run.err = ReadFile(err_);
     return run;
+  }
+
+  ProgramRun AsOrdinaryUser(const std::vector<std::string>& args) const {
+    return Finish(StartAsOrdinaryUser(args));
   }
 
   // Lets the user "nobody" reach the installed program and write to drive C:.
@@ -412,6 +419,8 @@ class InstalledTarnwickTest : public ::testing::Test {
 
   testing_support::TempTree tree_;
   std::string prefix_ = tree_.root() + "/prefix";
+  std::string out_ = tree_.root() + "/stdout";
+  std::string err_ = tree_.root() + "/stderr";
   bool installed_ = false;
 };
 
@@ -448,6 +457,29 @@ TEST_F(InstalledTarnwickTest, AnUnwritablePrefixGivesAFolderOfTheUsersOwnToldOnc
   for (const auto& file : std::filesystem::directory_iterator(prefix_ + "/bin"))
     inPrefix.insert(file.path().filename().string());
   EXPECT_EQ(inPrefix, (std::set<std::string>{"tarnwick", "zeldb"})) << "files written beside the program";
+}
+
+// What the desktop entry starts, without a ZEL_PROGRAM_DIR: the window comes up,
+// registers in the per-user folder and closes when asked.
+TEST_F(InstalledTarnwickTest, TheInstalledWindowWorksInTheUsersOwnFolder) {
+  ASSERT_TRUE(installed_) << ReadFile(tree_.root() + "/install.log");
+  std::filesystem::permissions(prefix_ + "/bin", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  OpenDriveToEveryone();
+  pid_t window = StartAsOrdinaryUser({}, {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + tree_.driveC()});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (tree_.Read("C:\\Tarnwick\\STATUS").find("Tarnwick running=Yes\r\n") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::kill(window, SIGTERM);
+  ProgramRun run = Finish(window);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("C:\\Tarnwick"), std::string::npos) << run.err;
+  std::string status = tree_.Read("C:\\Tarnwick\\STATUS");
+  EXPECT_NE(status.find("Tarnwick ID=ZEL Intelligent HTML page indexer v100\r\n"), std::string::npos)
+      << status;
+  EXPECT_NE(status.find("Tarnwick running=No"), std::string::npos) << status;
 }
 
 }  // namespace
