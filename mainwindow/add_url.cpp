@@ -21,12 +21,16 @@ void Indexer::AddURL(std::string& boxText) {
 }
 
 int32_t AppendToAddressList(const std::vector<std::string>& boxTexts) {
-  Org::NewProjectDatabank(kProject, "URL list");
+  std::vector<std::string> entries;
   for (const std::string& text : boxTexts) {
-    for (const std::string& address : SplitAddressBox(text + ",")) {
-      Org::AddToProjectList(kProject, "URL list", address);
-    }
+    for (std::string& address : SplitAddressBox(text + ",")) entries.push_back(std::move(address));
   }
+  return AppendEntriesToAddressList(entries);
+}
+
+int32_t AppendEntriesToAddressList(const std::vector<std::string>& entries) {
+  Org::NewProjectDatabank(kProject, "URL list");
+  for (const std::string& entry : entries) Org::AddToProjectList(kProject, "URL list", entry);
   std::string list = Org::ProjectDatabankPath(kProject, "URL list");
   int32_t length = Data::NextSerial(list, "File") - 1;
   Data::Set(list, "Number of entries", std::to_string(length));

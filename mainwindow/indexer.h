@@ -33,6 +33,8 @@ std::string PagePath(int32_t entry);
 // list, and sets "Number of entries" to the length of the list so that the next scan
 // visits every entry. The length.
 int32_t AppendToAddressList(const std::vector<std::string>& boxTexts);
+// As AppendToAddressList, with each entry taken whole.
+int32_t AppendEntriesToAddressList(const std::vector<std::string>& entries);
 
 // What a Scan fetches: the pages not stored yet, or every page, asking the servers of
 // stored pages for newer versions (keeping the stored copy unless a newer one came).

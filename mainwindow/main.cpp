@@ -1,7 +1,9 @@
 // tarnwick: the page indexer. Without a command it opens the window; `scan` and `add`
 // do the window's work from the command line.
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -10,13 +12,16 @@
 #include <string_view>
 #include <vector>
 
+#include "mainwindow/cli/add_sources.h"
 #include "mainwindow/cli/command_line.h"
+#include "mainwindow/cli/list_command.h"
 #include "mainwindow/cli/scan_command.h"
 #include "mainwindow/cli/scan_options.h"
 #include "mainwindow/indexer.h"
 #include "mainwindow/qt/window_module.h"
 #include "mainwindow/transfer_page_fetcher.h"
 #include "platform/host.h"
+#include "platform/resolve.h"
 
 namespace {
 
@@ -62,12 +67,31 @@ int RunWindow(int argc, char** argv) {
   return run(argc, argv);
 }
 
+// Refused addresses are told, and then nothing is added: a list half added is worse
+// than one to add again.
+int Add(const std::vector<Window::AddSource>& sources) {
+  constexpr size_t kRefusalsShown = 20;
+  Window::GatheredAddresses gathered = Window::GatherAddresses(sources, std::cin, Window::OpenHostFile);
+  if (gathered.refusals.empty()) return Window::RunAddCommand(gathered.entries, std::cout, std::cerr);
+  for (size_t i = 0; i < std::min(gathered.refusals.size(), kRefusalsShown); ++i)
+    std::cerr << "tarnwick: refused " << gathered.refusals[i] << "\n";
+  if (gathered.refusals.size() > kRefusalsShown)
+    std::cerr << "tarnwick: " << gathered.refusals.size() - kRefusalsShown << " more refused\n";
+  std::cerr << "tarnwick: nothing added\n";
+  return 2;
+}
+
 int Run(int argc, char** argv) {
   Window::Command command = Window::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   using Kind = Window::Command::Kind;
+  // Where the pages go is told before any work, never with help or an error.
+  if (command.kind != Kind::kHelp && command.kind != Kind::kVersion && command.kind != Kind::kUsageError) {
+    if (std::optional<std::string> notice = platform::ProgramDirectoryNotice())
+      std::cerr << "tarnwick: " << *notice << "\n";
+  }
   switch (command.kind) {
     case Kind::kHelp:
-      std::cout << Window::kUsage;
+      std::cout << Window::HelpText(command.topic);
       return 0;
     case Kind::kVersion:
       std::cout << "tarnwick " TARNWICK_VERSION "\n";
@@ -76,13 +100,17 @@ int Run(int argc, char** argv) {
       std::cerr << "tarnwick: " << command.error << "\n" << Window::kUsage;
       return 2;
     case Kind::kAdd:
-      return Window::RunAddCommand(command.addresses, std::cout, std::cerr);
+      return Add(command.sources);
+    case Kind::kList:
+      return Window::RunListCommand(command.json, std::cout);
     case Kind::kScan: {
       transfer::FetchOptions options =
           Window::WithScanOptions(command, Window::FetchOptionsFromEnvironment());
       Window::TransferPageFetcher fetcher(options);
       Window::ScanMode mode = command.refresh ? Window::ScanMode::kRefresh : Window::ScanMode::kNewPages;
-      return Window::RunScanCommand(fetcher, options.jobs, std::cerr, mode);
+      Window::ScanView view{.quiet = command.quiet,
+                            .terminal = !command.quiet && ::isatty(STDERR_FILENO) == 1};
+      return Window::RunScanCommand(fetcher, options.jobs, std::cerr, view, mode);
     }
     case Kind::kWindow:
       break;

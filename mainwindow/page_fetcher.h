@@ -37,6 +37,13 @@ class PageFetcher {
   virtual void Cancel(FetchId) {}
   // Ends every transfer and removes what it wrote.
   virtual void CancelAll() = 0;
+  // Transfers under way, and body bytes received since the fetcher was made, for a
+  // live display; a fetcher that does not count says none.
+  struct Activity {
+    int running = 0;
+    int64_t bytes = 0;
+  };
+  virtual Activity CurrentActivity() const { return {}; }
 };
 
 }  // namespace Window

@@ -30,6 +30,7 @@ class TransferPageFetcher : public PageFetcher {
   std::vector<FetchResult> Poll(int waitMillis) override { return fetcher_.Poll(waitMillis); }
   void Cancel(FetchId id) override { fetcher_.Cancel(id); }
   void CancelAll() override { fetcher_.CancelAll(); }
+  Activity CurrentActivity() const override { return {fetcher_.RunningCount(), fetcher_.BytesReceived()}; }
 
  private:
   transfer::Fetcher fetcher_;

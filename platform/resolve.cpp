@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/drives.h"
 #include "platform/folder_names.h"
@@ -17,6 +18,12 @@ namespace platform {
 namespace {
 
 std::optional<WinPath> programDirectory;
+
+// Installed where its user cannot write (a system prefix), a program keeps its pages
+// and databanks in a folder of the user's own drive C:, shared by the suite's tools.
+constexpr char kPerUserProgramDirectory[] = "C:\\Tarnwick";
+// Set when this process made the per-user folder: its first use, the one to tell.
+std::optional<std::string> perUserNotice;
 
 // Text resolution is pure while the drive map and program directory stay put, so
 // recent results are kept; a path is looked up on disk every time all the same.
@@ -57,6 +64,23 @@ std::string AbsoluteHostPath(const std::string& path) {
   return absolute.lexically_normal().string();
 }
 
+bool IsWritableFolder(const std::string& hostFolder) { return ::access(hostFolder.c_str(), W_OK) == 0; }
+
+std::optional<WinPath> PerUserProgramDirectory(const std::string& unwritable) {
+  std::optional<WinPath> folder = ParseWindowsPath(kPerUserProgramDirectory, WinPath{'C', {}});
+  std::optional<std::string> hostFolder = folder ? LiteralHostPath(*folder) : std::nullopt;
+  if (!hostFolder) return std::nullopt;
+  std::error_code error;
+  bool created = std::filesystem::create_directories(*hostFolder, error);
+  if (error) return std::nullopt;
+  if (created) {
+    perUserNotice = "the program's folder " + unwritable + " is not writable; pages and databanks go to " +
+                    kPerUserProgramDirectory + " (" + *hostFolder +
+                    "); set ZEL_PROGRAM_DIR to a folder of your choice";
+  }
+  return folder;
+}
+
 WinPath FindProgramDirectory() {
   WinPath fallback{'C', {}};
   std::string configured = host().Var("ZEL_PROGRAM_DIR").value_or("");
@@ -70,6 +94,9 @@ WinPath FindProgramDirectory() {
   }
   std::string exe = host().ExecutablePath();
   std::string folder = std::filesystem::path(exe).parent_path().string();
+  if (!IsWritableFolder(folder)) {
+    if (auto perUser = PerUserProgramDirectory(folder)) return *perUser;
+  }
   if (auto parsed = ParseWindowsPath(WindowsFormOfHostPath(folder), fallback)) return *parsed;
   return fallback;
 }
@@ -82,6 +109,11 @@ const WinPath& ProgramDirectory() {
 }
 
 std::string ProgramDirectoryText() { return ProgramDirectory().Text(); }
+
+std::optional<std::string> ProgramDirectoryNotice() {
+  ProgramDirectory();
+  return std::exchange(perUserNotice, std::nullopt);
+}
 
 std::string ExecutableName() { return std::filesystem::path(host().ExecutablePath()).stem().string(); }
 
@@ -136,6 +168,7 @@ void ResetResolution() {
     parsedMemo.clear();
   }
   programDirectory.reset();
+  perUserNotice.reset();
   ResetDriveMap();
   detail::ForgetFolderListings();
 }

@@ -13,9 +13,13 @@
 namespace platform {
 
 // The program directory in Windows form ("C:\Prog"): ZEL_PROGRAM_DIR (host or Windows
-// form) or the running executable's folder.
+// form), else the running executable's folder, else, when that folder is not
+// writable, the per-user folder C:\Tarnwick, created on first use.
 const WinPath& ProgramDirectory();
 std::string ProgramDirectoryText();
+// A sentence telling the user that the per-user folder was taken, when this process
+// created it; said once, later calls give nullopt.
+std::optional<std::string> ProgramDirectoryNotice();
 // The running executable's file name without its extension ("tarnwick").
 std::string ExecutableName();
 // The value of an environment variable that holds a path, in Windows form ("/tmp"

@@ -30,9 +30,32 @@ TEST_F(ResolveTest, ProgramDirectoryFromTheEnvironmentInEitherForm) {
 TEST_F(ResolveTest, ProgramDirectoryDefaultsToTheExecutablesFolder) {
   tree.host().vars.erase("ZEL_PROGRAM_DIR");
   tree.host().executable = tree.driveC() + "/Tools/scan.exe";
+  std::filesystem::create_directories(tree.driveC() + "/Tools");
   ResetResolution();
   EXPECT_EQ(ProgramDirectoryText(), "C:\\Tools");
   EXPECT_EQ(ExecutableName(), "scan");
+  EXPECT_EQ(ProgramDirectoryNotice(), std::nullopt);
+}
+
+// Installed into a prefix its user cannot write to, without ZEL_PROGRAM_DIR: a folder
+// of the user's own on drive C:, told once. (A folder that does not exist stands for
+// one not writable: root may write anywhere.)
+TEST_F(ResolveTest, AnUnwritableExecutablesFolderGivesAPerUserFolderToldOnce) {
+  tree.host().vars.erase("ZEL_PROGRAM_DIR");
+  tree.host().executable = tree.root() + "/no-such-prefix/bin/tarnwick";
+  ResetResolution();
+  EXPECT_EQ(ProgramDirectoryText(), "C:\\Tarnwick");
+  EXPECT_TRUE(std::filesystem::is_directory(tree.driveC() + "/Tarnwick"));
+  std::optional<std::string> notice = ProgramDirectoryNotice();
+  ASSERT_TRUE(notice.has_value());
+  for (const std::string& named : {tree.root() + "/no-such-prefix/bin", std::string("C:\\Tarnwick"),
+                                   tree.driveC() + "/Tarnwick", std::string("ZEL_PROGRAM_DIR")}) {
+    EXPECT_NE(notice->find(named), std::string::npos) << named << " in " << *notice;
+  }
+  EXPECT_EQ(ProgramDirectoryNotice(), std::nullopt) << "told twice";
+  ResetResolution();
+  EXPECT_EQ(ProgramDirectoryText(), "C:\\Tarnwick");
+  EXPECT_EQ(ProgramDirectoryNotice(), std::nullopt) << "told again on a later run";
 }
 
 TEST_F(ResolveTest, DriveMap) {

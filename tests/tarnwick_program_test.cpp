@@ -22,10 +22,13 @@
 
 #include "mainwindow/transfer/test_servers.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
+using testing_support::Lines;
+using testing_support::ReadFile;
 using transfer_testing::HttpServer;
 using transfer_testing::RawServer;
 
@@ -42,20 +45,6 @@ std::string BinaryPage() {
   std::string page = "<html>\r\n";
   for (int value = 0; value < 256; ++value) page += static_cast<char>(value);
   return page + "\r\n</html>\n";
-}
-
-std::string ReadFile(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 struct ProgramRun {
@@ -306,7 +295,8 @@ TEST_P(TarnwickScanTest, ARedirectToAnotherPathStoresThePageItLeadsTo) {
 
 TEST_P(TarnwickScanTest, AddStoresResourceAddressesAndCountsTheWholeList) {
   ASSERT_EQ(Tarnwick({"add", Url("/page/1") + "," + Url("/page/2")}).status, 0);
-  ProgramRun add = Tarnwick({"add", "page.html"});
+  tree_.Write("C:\\Prog\\page.html", "<p>a local page</p>");
+  ProgramRun add = Tarnwick({"add", "--local", "C:\\Prog\\page.html"});
   EXPECT_EQ(add.status, 0) << add.err;
   EXPECT_EQ(add.out, "3 entries in the address list\n");
   std::string list = tree_.Read("C:\\Prog\\URL list");
@@ -337,7 +327,7 @@ TEST_P(TarnwickScanTest, ATerminatedScanUnregistersTheProgram) {
         return AwaitRequest("/silent", kBound) && (GetParam() == 1 || AwaitRequest("/page/2", kBound));
       },
       30);
-  EXPECT_EQ(scan.status, 130) << scan.err;
+  EXPECT_EQ(scan.status, 143) << scan.err;
   EXPECT_NE(StatusFile().find("Tarnwick running=No"), std::string::npos);
   EXPECT_FALSE(PageExists(2));
   // With more than one job the second page was fetched ahead of its turn, which never came.
@@ -364,8 +354,8 @@ TEST_F(TarnwickProgramTest, AScanCountThatCannotBeReadIsToldAndEndsTheScanWithSt
 
 TEST_F(TarnwickProgramTest, EightJobsLeaveTheSameFilesRecordsAndProgressAsOne) {
   // A scan of the empty list makes "Local copies", so both scans below start from the
-  // same one, creation time and all.
-  ASSERT_EQ(Tarnwick({"scan"}).status, 0);
+  // same one, creation time and all; it fails, having nothing to scan.
+  ASSERT_EQ(Tarnwick({"scan"}).status, 1);
   // Later pages answer sooner, so with several jobs the transfers end out of order.
   std::vector<std::string> add = {"add"};
   for (int n = 1; n <= 12; ++n)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <initializer_list>
+#include <optional>
 #include <string_view>
 
 namespace Window {
@@ -10,15 +12,11 @@ namespace Window {
 const char kUsage[] =
     "usage: tarnwick [QT-OPTION...]          open the window\n"
     "       tarnwick scan [OPTION...]        fetch the listed pages without a window\n"
-    "         --jobs N          transfers at once (1 to 1000, default 8)\n"
-    "         --refresh         ask again for stored pages; keep each unless a newer one comes\n"
-    "         --retries N       tries more after a refused, reset or timed out connection\n"
-    "                           or HTTP 408, 429, 500, 502, 503, 504 (0 to 100, default 2)\n"
-    "         --per-host N      transfers at once to one host (1 to 1000, default 8)\n"
-    "         --wait SECONDS    least time between two requests to one host (default 0)\n"
-    "         --user-agent TEXT the User-Agent header (default \"Tarnwick page indexer\")\n"
-    "       tarnwick add ADDRESS...          append addresses to the address list\n"
-    "       tarnwick --help | --version\n";
+    "       tarnwick add [-i FILE] [-] [--local PATH] [--] ADDRESS...\n"
+    "                                        append addresses to the address list\n"
+    "       tarnwick list [--json]           show the list and what each entry's page is\n"
+    "       tarnwick [scan | add | list] --help\n"
+    "       tarnwick --version\n";
 
 namespace {
 
@@ -42,6 +40,14 @@ bool Contains(auto& names, std::string_view name) {
 Command OfKind(Command::Kind kind) {
   Command command;
   command.kind = kind;
+  return command;
+}
+
+bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+Command HelpAbout(std::string topic) {
+  Command command = OfKind(Command::Kind::kHelp);
+  command.topic = std::move(topic);
   return command;
 }
 
@@ -125,6 +131,11 @@ Command ScanCommand(const std::vector<std::string>& args) {
   command.kind = Command::Kind::kScan;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string_view arg = args[i];
+    if (IsHelp(arg)) return HelpAbout("scan");
+    if (arg == "--quiet" || arg == "-q") {
+      command.quiet = true;
+      continue;
+    }
     if (arg == "--refresh") {
       command.refresh = true;
       continue;
@@ -145,29 +156,63 @@ Command ScanCommand(const std::vector<std::string>& args) {
   return command;
 }
 
-// A control character other than the line ends that separate addresses: no web
-// address holds one, and stored in the list it would reach a terminal with the scan's
-// progress lines. Its code in hex, or empty text when there is none.
-std::string ControlCharacterIn(std::string_view address) {
-  for (unsigned char c : address) {
-    if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) {
-      static const char kHex[] = "0123456789ABCDEF";
-      return std::string("0x") + kHex[c >> 4] + kHex[c & 15];
+// The value of an option given as "--name VALUE" or "--name=VALUE" at args[i]; i moves
+// past it. nullopt when args[i] is not the option.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t& i,
+                                       std::initializer_list<std::string_view> names, std::string& error) {
+  std::string_view arg = args[i];
+  for (std::string_view name : names) {
+    if (arg == name) {
+      if (i + 1 == args.size()) {
+        error = "missing value for " + std::string(arg);
+        return std::nullopt;
+      }
+      return args[++i];
     }
+    if (name.starts_with("--") && arg.starts_with(name) && arg.substr(name.size()).starts_with("="))
+      return std::string(arg.substr(name.size() + 1));
   }
-  return {};
+  return std::nullopt;
 }
 
+// Words starting with "-" are options, never addresses: a mistyped option would
+// otherwise wait in the list and fail at the next scan.
 Command AddCommand(const std::vector<std::string>& args) {
-  if (args.size() < 2) return UsageError("add wants at least one address");
+  Command command = OfKind(Command::Kind::kAdd);
+  bool options = true;
   for (size_t i = 1; i < args.size(); ++i) {
-    std::string code = ControlCharacterIn(args[i]);
-    if (!code.empty())
-      return UsageError("address " + std::to_string(i) + " holds the control character " + code);
+    const std::string& arg = args[i];
+    using Source = AddSource::Kind;
+    if (!options || arg.empty() || arg[0] != '-') {
+      command.sources.push_back({Source::kWords, arg});
+      continue;
+    }
+    std::string error;
+    if (arg == "--") {
+      options = false;
+    } else if (arg == "-") {
+      command.sources.push_back({Source::kStandardInput, ""});
+    } else if (IsHelp(arg)) {
+      return HelpAbout("add");
+    } else if (auto file = OptionValue(args, i, {"-i", "--input"}, error)) {
+      command.sources.push_back({*file == "-" ? Source::kStandardInput : Source::kFile, *file});
+    } else if (auto path = OptionValue(args, i, {"--local"}, error)) {
+      command.sources.push_back({Source::kLocal, *path});
+    } else {
+      return UsageError(error.empty() ? "unknown option to add: " + arg : error);
+    }
   }
-  Command command;
-  command.kind = Command::Kind::kAdd;
-  command.addresses.assign(args.begin() + 1, args.end());
+  if (command.sources.empty()) return UsageError("add wants at least one address");
+  return command;
+}
+
+Command ListCommand(const std::vector<std::string>& args) {
+  Command command = OfKind(Command::Kind::kList);
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (IsHelp(args[i])) return HelpAbout("list");
+    if (args[i] != "--json") return UsageError("unknown argument to list: " + args[i]);
+    command.json = true;
+  }
   return command;
 }
 
@@ -176,10 +221,12 @@ Command AddCommand(const std::vector<std::string>& args) {
 Command ParseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) return Command{};
   const std::string& first = args[0];
-  if (first == "--help" || first == "-h") return OfKind(Command::Kind::kHelp);
-  if (first == "--version") return OfKind(Command::Kind::kVersion);
+  if (IsHelp(first)) return args.size() == 1 ? HelpAbout("") : UsageError("--help takes no argument");
+  if (first == "--version")
+    return args.size() == 1 ? OfKind(Command::Kind::kVersion) : UsageError("--version takes no argument");
   if (first == "scan") return ScanCommand(args);
   if (first == "add") return AddCommand(args);
+  if (first == "list") return ListCommand(args);
   return WindowCommand(args);
 }
 

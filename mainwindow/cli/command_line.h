@@ -7,18 +7,35 @@
 
 namespace Window {
 
+// Where `add` takes addresses from, in the order given on the command line.
+struct AddSource {
+  enum class Kind {
+    kWords,          // an argument: addresses separated by commas or line ends
+    kFile,           // a host file: one address a line
+    kStandardInput,  // one address a line
+    kLocal,          // the path of a local file, stored as its resource address
+  };
+  Kind kind = Kind::kWords;
+  std::string text;  // the argument, or the path
+
+  bool operator==(const AddSource&) const = default;
+};
+
 struct Command {
-  enum class Kind { kWindow, kScan, kAdd, kHelp, kVersion, kUsageError };
+  enum class Kind { kWindow, kScan, kAdd, kList, kHelp, kVersion, kUsageError };
   Kind kind = Kind::kWindow;
-  int jobs = 0;  // scan: transfers at once; 0 when not given
+  int jobs = 0;        // scan: transfers at once; 0 when not given
+  bool quiet = false;  // scan: only failures and the summary
   // scan: how to fetch; unset when not given
   bool refresh = false;
   std::optional<int> retries;
   std::optional<int> perHost;
   std::optional<double> waitSeconds;
   std::optional<std::string> userAgent;
-  std::vector<std::string> addresses;  // add
-  std::string error;                   // usage error: what was wrong
+  std::vector<AddSource> sources;  // add
+  bool json = false;               // list
+  std::string topic;               // help: the command it is about; empty for all
+  std::string error;               // usage error: what was wrong
 };
 
 // args without the program name. Options of the window system (-platform NAME and
@@ -26,5 +43,8 @@ struct Command {
 Command ParseCommandLine(const std::vector<std::string>& args);
 
 extern const char kUsage[];
+
+// The help of a command ("scan", "add", "list"), or of the program for any other topic.
+std::string HelpText(const std::string& topic);
 
 }  // namespace Window

@@ -10,6 +10,9 @@ using Window::Command;
 using Window::ParseCommandLine;
 using Args = std::vector<std::string>;
 using Kind = Command::Kind;
+using Window::AddSource;
+using Source = AddSource::Kind;
+using Sources = std::vector<AddSource>;
 
 std::string Joined(const Args& args) {
   std::string text;
@@ -22,7 +25,7 @@ TEST(CommandLineTest, RecognisesEachCommand) {
     Args args;
     Kind kind;
     int jobs;
-    Args addresses;
+    Sources sources;
   };
   const std::vector<Case> cases = {
       {{}, Kind::kWindow, 0, {}},
@@ -35,16 +38,40 @@ TEST(CommandLineTest, RecognisesEachCommand) {
       {{"scan", "--jobs", "8"}, Kind::kScan, 8, {}},
       {{"scan", "--jobs=1"}, Kind::kScan, 1, {}},
       {{"scan", "-j", "3"}, Kind::kScan, 3, {}},
-      {{"add", "http://h/a"}, Kind::kAdd, 0, {"http://h/a"}},
-      {{"add", "a", "--jobs", "b,c"}, Kind::kAdd, 0, {"a", "--jobs", "b,c"}},
-      {{"add", "http://h/a\r\nhttp://h/b\n"}, Kind::kAdd, 0, {"http://h/a\r\nhttp://h/b\n"}},
+      {{"add", "http://h/a"}, Kind::kAdd, 0, {{Source::kWords, "http://h/a"}}},
+      {{"add", "http://h/a\r\nhttp://h/b\n"},
+       Kind::kAdd,
+       0,
+       {{Source::kWords, "http://h/a\r\nhttp://h/b\n"}}},
+      {{"add", "-i", "list.txt", "h/a", "-", "--local", "p.html"},
+       Kind::kAdd,
+       0,
+       {{Source::kFile, "list.txt"},
+        {Source::kWords, "h/a"},
+        {Source::kStandardInput, ""},
+        {Source::kLocal, "p.html"}}},
+      {{"add", "--input=x", "--local=/a b", "-i", "-"},
+       Kind::kAdd,
+       0,
+       {{Source::kFile, "x"}, {Source::kLocal, "/a b"}, {Source::kStandardInput, "-"}}},
+      {{"add", "--", "-h/a", "--help", "-"},
+       Kind::kAdd,
+       0,
+       {{Source::kWords, "-h/a"}, {Source::kWords, "--help"}, {Source::kWords, "-"}}},
+      {{"add", "h/a", "--", "--"}, Kind::kAdd, 0, {{Source::kWords, "h/a"}, {Source::kWords, "--"}}},
+      {{"add", "--help"}, Kind::kHelp, 0, {}},
+      {{"add", "h/a", "-h"}, Kind::kHelp, 0, {}},
+      {{"scan", "--help"}, Kind::kHelp, 0, {}},
+      {{"scan", "--jobs", "2", "-h"}, Kind::kHelp, 0, {}},
+      {{"list"}, Kind::kList, 0, {}},
+      {{"list", "--help"}, Kind::kHelp, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.args));
     Command command = ParseCommandLine(c.args);
     EXPECT_EQ(command.kind, c.kind) << command.error;
     EXPECT_EQ(command.jobs, c.jobs);
-    EXPECT_EQ(command.addresses, c.addresses);
+    EXPECT_EQ(command.sources, c.sources);
   }
 }
 
@@ -83,12 +110,65 @@ TEST(CommandLineTest, ReadsTheScanOptions) {
   }
 }
 
+TEST(CommandLineTest, ReadsTheOptionsOfScanAndList) {
+  struct Case {
+    Args args;
+    int jobs;
+    bool quiet;
+    bool json;
+    std::string topic;
+  };
+  const std::vector<Case> cases = {
+      {{"scan", "--quiet"}, 0, true, false, ""},     {{"scan", "-q", "-j", "2"}, 2, true, false, ""},
+      {{"scan", "--jobs=3"}, 3, false, false, ""},   {{"list", "--json"}, 0, false, true, ""},
+      {{"scan", "--help"}, 0, false, false, "scan"}, {{"add", "-h"}, 0, false, false, "add"},
+      {{"list", "--help"}, 0, false, false, "list"}, {{"--help"}, 0, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    Command command = ParseCommandLine(c.args);
+    EXPECT_NE(command.kind, Kind::kUsageError) << command.error;
+    EXPECT_EQ(command.jobs, c.jobs);
+    EXPECT_EQ(command.quiet, c.quiet);
+    EXPECT_EQ(command.json, c.json);
+    EXPECT_EQ(command.topic, c.topic);
+  }
+}
+
+TEST(CommandLineTest, EachCommandsHelpSaysWhatUsersAskFirst) {
+  for (const std::string topic : {"", "scan", "add", "list"}) {
+    SCOPED_TRACE("help about [" + topic + "]");
+    std::string help = Window::HelpText(topic);
+    for (const char* needed : {"usage: tarnwick", "Web1.html", "ZEL_PROGRAM_DIR", "ZEL_DRIVE_C",
+                               "Exit status", "130", "143", "C:\\Tarnwick"}) {
+      EXPECT_NE(help.find(needed), std::string::npos) << needed;
+    }
+  }
+  for (const std::string topic : {"scan", "add"})
+    EXPECT_NE(Window::HelpText(topic).find("http:// or https://"), std::string::npos) << topic;
+  EXPECT_NE(Window::HelpText("add").find("--local"), std::string::npos);
+  EXPECT_NE(Window::HelpText("scan").find("--quiet"), std::string::npos);
+  EXPECT_NE(Window::HelpText("list").find("--json"), std::string::npos);
+}
+
 TEST(CommandLineTest, RefusesWrongCommandsAndOptions) {
   const std::vector<Args> refused = {
       {"sacn"},
       {"--bogus"},
       {"-platform"},
       {"add"},
+      {"add", "--"},
+      {"add", "a", "--jobs", "b,c"},
+      {"add", "-x"},
+      {"add", "--bogus", "http://h/a"},
+      {"add", "-i"},
+      {"add", "--local"},
+      {"add", "http://h/a", "--input"},
+      {"list", "--jsn"},
+      {"list", "extra"},
+      {"--version", "extra"},
+      {"--help", "extra"},
+      {"scan", "--quiet=1"},
       {"scan", "extra"},
       {"scan", "--jobs"},
       {"scan", "--jobs", "0"},
@@ -111,9 +191,6 @@ TEST(CommandLineTest, RefusesWrongCommandsAndOptions) {
       {"scan", "--"},
       {"scan", "-"},
       {"-platform", "offscreen", "scan"},
-      {"add", "http://h/\x1b[2J"},
-      {"add", "http://h/a", "http://h/\tb"},
-      {"add", "http://h/\x7f"},
   };
   for (const Args& args : refused) {
     Command command = ParseCommandLine(args);

@@ -6,7 +6,7 @@ namespace {
 
 volatile std::sig_atomic_t closeRequested = 0;
 
-void RequestClose(int) { closeRequested = 1; }
+void RequestClose(int signal) { closeRequested = signal; }
 
 }  // namespace
 
@@ -31,6 +31,7 @@ void ConsoleWindow::LetEventsRun() {
   if (onEvents_) onEvents_();
   if (closeRequested == 0 || closing_) return;
   closing_ = true;
+  closeSignal_ = closeRequested;
   onClose_();
 }
 

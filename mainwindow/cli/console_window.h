@@ -31,6 +31,8 @@ class ConsoleWindow : public WindowHooks {
   void EndProgram() override { ended_ = true; }
 
   bool ended() const { return ended_; }
+  // The signal that closed the program; 0 when none did.
+  int closeSignal() const { return closeSignal_; }
 
  private:
   std::function<void()> onClose_;
@@ -38,6 +40,7 @@ class ConsoleWindow : public WindowHooks {
   bool catching_ = false;
   bool closing_ = false;
   bool ended_ = false;
+  int closeSignal_ = 0;
   int16_t state_ = 0;
   struct sigaction previousInt_ {};
   struct sigaction previousTerm_ {};

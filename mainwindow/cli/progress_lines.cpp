@@ -2,26 +2,12 @@
 
 #include <ostream>
 
+#include "mainwindow/cli/shown_text.h"
 #include "platform/host.h"
 
 namespace Window {
 
 namespace {
-
-// Other programs fill the list: a control character in an address reaches the
-// terminal as \xHH, never as itself.
-std::string Shown(const std::string& address) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (unsigned char c : address) {
-    if (c < 0x20 || c == 0x7F) {
-      shown += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown;
-}
 
 std::string OutcomeText(const EntryReport& report) {
   switch (report.outcome) {
@@ -41,7 +27,16 @@ std::string OutcomeText(const EntryReport& report) {
 
 }  // namespace
 
+namespace {
+
+// Back to the start of the line and clear it: the status line goes.
+constexpr char kClearLine[] = "\r\x1b[K";
+
+}  // namespace
+
 void ProgressLines::EntryDone(const EntryReport& report) {
+  ++done_;
+  if (style_.quiet && report.outcome != EntryOutcome::kFailed) return;
   if (gathered_.empty()) oldestAt_ = platform::host().ElapsedSeconds();
   gathered_ += "[" + std::to_string(report.number) + "/" + std::to_string(report.count) + "] " +
                (report.address.empty() ? "(no address)" : Shown(report.address)) + ": " +
@@ -54,13 +49,28 @@ void ProgressLines::EntryDone(const EntryReport& report) {
 }
 
 void ProgressLines::FlushIfDue() {
-  if (!gathered_.empty() && platform::host().ElapsedSeconds() - oldestAt_ >= kMaxDelaySeconds) Flush();
+  double now = platform::host().ElapsedSeconds();
+  bool linesDue = !gathered_.empty() && now - oldestAt_ >= kMaxDelaySeconds;
+  bool statusDue = style_.status && now - drawnAt_ >= kMaxDelaySeconds;
+  if (linesDue || statusDue) Flush();
 }
 
 void ProgressLines::Flush() {
-  if (gathered_.empty()) return;
-  out_ << gathered_ << std::flush;
+  if (!style_.status) {
+    if (!gathered_.empty()) out_ << gathered_ << std::flush;
+  } else {
+    drawnAt_ = platform::host().ElapsedSeconds();
+    out_ << kClearLine << gathered_ << style_.status(done_) << std::flush;
+  }
   gathered_.clear();
+}
+
+void ProgressLines::Finish() {
+  bool statusShown = style_.status && drawnAt_ >= 0;
+  if (statusShown || !gathered_.empty()) out_ << (statusShown ? kClearLine : "") << gathered_ << std::flush;
+  gathered_.clear();
+  drawnAt_ = -1;
+  style_.status = nullptr;  // the summary follows: nothing more is drawn below it
 }
 
 }  // namespace Window

@@ -100,5 +100,35 @@ TEST_F(ProgressLinesTest, NothingGatheredIsLostAtTheEnd) {
   EXPECT_EQ(out.str(), "[1/12] http://h/p: stored\n");
 }
 
+TEST_F(ProgressLinesTest, QuietShowsOnlyFailures) {
+  {
+    ProgressLines lines(out, {.quiet = true, .status = {}});
+    lines.EntryDone(Report(1, EntryOutcome::kStored));
+    lines.EntryDone(Report(2, EntryOutcome::kSkipped));
+    lines.EntryDone(Report(3, EntryOutcome::kFailed, "http://h/p", "HTTP 500"));
+  }
+  EXPECT_EQ(out.str(), "[3/12] http://h/p: failed (HTTP 500)\n");
+}
+
+// On a terminal: the status line stands below the lines, redrawn in place, and goes
+// before the summary.
+TEST_F(ProgressLinesTest, AStatusLineIsRedrawnBelowTheLines) {
+  ProgressStyle style;
+  style.status = [](int32_t done) { return "<" + std::to_string(done) + " done>"; };
+  ProgressLines lines(out, style);
+  lines.FlushIfDue();
+  EXPECT_EQ(out.str(), "\r\x1b[K<0 done>");
+  lines.EntryDone(Report(1, EntryOutcome::kStored));
+  EXPECT_EQ(out.str(), "\r\x1b[K<0 done>") << "redrawn sooner than the delay";
+  host.elapsed = 50.0 + ProgressLines::kMaxDelaySeconds;
+  lines.FlushIfDue();
+  EXPECT_EQ(out.str(), "\r\x1b[K<0 done>\r\x1b[K[1/12] http://h/p: stored\n<1 done>");
+  lines.EntryDone(Report(2, EntryOutcome::kSkipped));
+  lines.Finish();
+  EXPECT_EQ(
+      out.str(),
+      "\r\x1b[K<0 done>\r\x1b[K[1/12] http://h/p: stored\n<1 done>\r\x1b[K[2/12] http://h/p: skipped\n");
+}
+
 }  // namespace
 }  // namespace Window

@@ -31,6 +31,8 @@ class BodyTransfer {
   const std::string& setupFailure() const { return setupFailure_; }
   CURL* handle() const { return handle_; }
   FetchId id() const { return id_; }
+  // Body bytes received so far.
+  int64_t bytes() const { return bytes_; }
 
   // The result once libcurl has ended the transfer with code. On success the body
   // file is handed to the caller; on failure it is removed.

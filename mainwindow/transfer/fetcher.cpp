@@ -104,6 +104,12 @@ void Fetcher::CancelAll() {
   queue_.clear();
 }
 
+int64_t Fetcher::BytesReceived() const {
+  int64_t bytes = endedBytes_;
+  for (const auto& [handle, running] : running_) bytes += running.transfer->bytes();
+  return bytes;
+}
+
 bool Fetcher::Idle() const { return queue_.empty() && running_.empty() && ended_.empty(); }
 
 // Runs libcurl until no slot that an ended fetch freed can be filled from the queue.
@@ -216,6 +222,7 @@ bool Fetcher::Retried(const BodyTransfer& transfer, const Queued& request) {
 void Fetcher::Remove(CURL* handle) {
   auto found = running_.find(handle);
   curl_multi_remove_handle(multi_, handle);
+  endedBytes_ += found->second.transfer->bytes();
   --PaceOf(found->second.request.host).running;
   running_.erase(found);
 }

@@ -43,6 +43,9 @@ class Fetcher {
   void CancelAll();
   // Nothing queued, under way or waiting to be reported.
   bool Idle() const;
+  // Transfers under way now, and body bytes received since the fetcher was made.
+  int RunningCount() const { return static_cast<int>(running_.size()); }
+  int64_t BytesReceived() const;
 
  private:
   struct Queued {
@@ -84,6 +87,7 @@ class Fetcher {
   std::map<CURL*, Running> running_;
   std::map<std::string, HostPace> hosts_;
   std::vector<FetchResult> ended_;
+  int64_t endedBytes_ = 0;  // of the transfers no longer under way
 };
 
 }  // namespace transfer

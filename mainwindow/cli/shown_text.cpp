@@ -1,0 +1,18 @@
+#include "mainwindow/cli/shown_text.h"
+
+namespace Window {
+
+std::string Shown(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      shown += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+}  // namespace Window
