@@ -50,28 +50,34 @@ class Indexer {
   // Click of Add URL: appends the addresses in the box's text to the address list.
   // The box keeps the comma that the click appends to it.
   void AddURL(std::string& boxText);
-  // Click of Scan: fetches the listed pages that are not stored yet. A click while a
-  // scan runs is ignored. Every entry's turn, its bookkeeping and its page file come in
-  // list order, whatever order the transfers end in.
+  // Click of Scan: reads the scan count afresh, so that addresses added since the
+  // start are scanned too, then fetches the listed pages that are not stored yet. A
+  // click while a scan runs is ignored. Every entry's turn, its bookkeeping and its
+  // page file come in list order, whatever order the transfers end in.
   ScanSummary Scan();
+  // Ends a running scan at once, as closing would, but the program goes on: the entry
+  // under way is neither recorded nor written, and no transfer body stays behind.
+  void Stop();
 
   int16_t scanCount() const { return scanCount_; }
   bool exitNow() const { return exitNow_; }
   bool scanning() const { return scanning_; }
 
  private:
-  // Lets window events run; false once the program has been closed.
+  // "Number of entries" as the scan count; outside the 16-bit range the count stays.
+  void ReadScanCount();
+  // Lets window events run; false once the program has been closed or the scan stopped.
   bool KeepGoing();
   void End();
-  // The entry's report; nullopt when the program was closed during it.
+  // The entry's report; nullopt when the program was closed or the scan stopped during it.
   std::optional<EntryReport> ScanEntry(int32_t entry, int32_t count);
   // How fetching the page into its file went, why in reason when it failed; nullopt
-  // when the program was closed during the transfer.
+  // when the program was closed or the scan stopped during the transfer.
   std::optional<EntryOutcome> FetchPage(int32_t entry, const std::string& url, const std::string& pagePath,
                                         std::string& reason);
   void Tally(const EntryReport& report, ScanSummary& summary);
   // Fetches the entry's url while window events run; nullopt when the program was
-  // closed meanwhile.
+  // closed or the scan stopped meanwhile.
   std::optional<FetchResult> AwaitFetch(int32_t entry, const std::string& url,
                                         const std::string& pageHostPath);
 
@@ -81,6 +87,7 @@ class Indexer {
   bool exitNow_ = false;
   bool ended_ = false;
   bool scanning_ = false;
+  bool stopRequested_ = false;
   int16_t scanCount_ = 0;
 };
 

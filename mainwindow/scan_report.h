@@ -19,6 +19,8 @@ struct EntryReport {
 class ScanObserver {
  public:
   virtual ~ScanObserver() = default;
+  // A scan of entries 1 to count begins; count is the one read afresh for it.
+  virtual void ScanBegins(int32_t /*count*/) {}
   virtual void EntryDone(const EntryReport& report) = 0;
 };
 
@@ -27,6 +29,7 @@ struct ScanSummary {
   int32_t skipped = 0;
   int32_t failed = 0;
   bool ended = false;    // the program was closed during the scan
+  bool stopped = false;  // Stop ended the scan; the program goes on
   bool refused = false;  // a scan was already running
 };
 

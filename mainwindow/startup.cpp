@@ -35,11 +35,13 @@ void Indexer::Load() {
   std::optional<int16_t> state = saved ? NearestInt16(*saved) : std::nullopt;
   if (state && IsWindowState(*state)) window_.SetWindowState(*state);
 
-  // Outside the 16-bit range the count stays as it was: nothing to scan.
+  ReadScanCount();
+  window_.SetCaption(kCaption);
+}
+
+void Indexer::ReadScanCount() {
   std::string entries = Data::Query(Org::ProjectDatabankPath(kProject, "URL list"), "Number of entries");
   if (std::optional<int16_t> count = NearestInt16(LeadingNumber(entries))) scanCount_ = *count;
-
-  window_.SetCaption(kCaption);
 }
 
 void Indexer::Resize() { Org::PutSetting(kProject, "Window state", std::to_string(window_.WindowState())); }
@@ -59,9 +61,8 @@ void Indexer::End() {
 
 bool Indexer::KeepGoing() {
   window_.LetEventsRun();
-  if (!exitNow_) return true;
-  End();
-  return false;
+  if (exitNow_) End();
+  return !exitNow_ && !stopRequested_;
 }
 
 }  // namespace Window

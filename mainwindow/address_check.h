@@ -1,0 +1,32 @@
+// The addresses that the window's Add dialog takes: split as the Add URL box splits
+// them, checked one by one, the accepted ones appended to the address list.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Window {
+
+// Why the address cannot be added; nullopt when it can. For now an address is taken
+// when it starts with http:// or https://.
+std::optional<std::string> RefusalOf(const std::string& address);
+
+struct Refusal {
+  std::string address;
+  std::string reason;
+};
+
+struct AddedAddresses {
+  std::vector<std::string> accepted;  // appended, in the order given
+  std::vector<Refusal> refused;
+  int32_t listLength = 0;  // of the address list afterwards; 0 when nothing was appended
+};
+
+// Splits text at commas and line ends, drops blank pieces, and appends every accepted
+// address to the address list, setting "Number of entries" to the list's length. With
+// nothing accepted the list is left as it is.
+AddedAddresses AddAddresses(const std::string& text);
+
+}  // namespace Window
