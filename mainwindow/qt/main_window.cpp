@@ -135,7 +135,12 @@ void MainWindow::CreateActions() {
   addAction_->setIcon(QIcon::fromTheme("list-add"));
   addAction_->setShortcutContext(Qt::WindowShortcut);
   addAction(addAction_);
-  connect(addAction_, &QAction::triggered, this, [this] { addDialog_->open(); });
+  // Not modal: Stop and the table stay in reach while the dialog is open.
+  connect(addAction_, &QAction::triggered, this, [this] {
+    addDialog_->show();
+    addDialog_->raise();
+    addDialog_->activateWindow();
+  });
 
   copyAction_ = new QAction(tr("&Copy address"), this);
   copyAction_->setObjectName("copyAddress");

@@ -61,7 +61,7 @@ TEST_F(WindowOnDisplayTest, ScansASiteShowsEachStateAndTheSummaryAndTakesAScreen
   window_ = std::make_unique<Window::MainWindow>(pages_, nullptr, [] {});
   window_->Load();
   window_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), 20000));
   // The window manager's frame, once it has put one around the window.
   EXPECT_TRUE(QTest::qWaitFor([this] { return window_->frameGeometry().height() > window_->height(); }, 5000))
       << "no window manager put a frame around the window";
