@@ -57,10 +57,14 @@ class Indexer {
   // Click of Add URL: appends the addresses in the box's text to the address list.
   // The box keeps the comma that the click appends to it.
   void AddURL(std::string& boxText);
-  // Click of Scan: fetches the listed pages that are not stored yet. A click while a
-  // scan runs is ignored. Every entry's turn, its bookkeeping and its page file come in
-  // list order, whatever order the transfers end in.
+  // Click of Scan: reads the scan count afresh, so that addresses added since the
+  // start are scanned too, then fetches the listed pages that are not stored yet. A
+  // click while a scan runs is ignored. Every entry's turn, its bookkeeping and its
+  // page file come in list order, whatever order the transfers end in.
   ScanSummary Scan(ScanMode mode = ScanMode::kNewPages);
+  // Ends a running scan at once, as closing would, but the program goes on: the entry
+  // under way is neither recorded nor written, and no transfer body stays behind.
+  void Stop();
 
   int32_t scanCount() const { return scanCount_; }
   // False when "Number of entries" held a number beyond 32 bits: a Scan then tells
@@ -70,13 +74,16 @@ class Indexer {
   bool scanning() const { return scanning_; }
 
  private:
-  // Lets window events run; false once the program has been closed.
+  // "Number of entries" as the scan count: up to 2^31-1 as stored; one beyond cannot be
+  // read, and Scan says so.
+  void ReadScanCount();
+  // Lets window events run; false once the program has been closed or the scan stopped.
   bool KeepGoing();
   void End();
-  // The entry's report; nullopt when the program was closed during it.
+  // The entry's report; nullopt when the program was closed or the scan stopped during it.
   std::optional<EntryReport> ScanEntry(int32_t entry, int32_t count);
   // How fetching the page into its file went, why in reason when it failed; nullopt
-  // when the program was closed during the transfer.
+  // when the program was closed or the scan stopped during the transfer.
   std::optional<EntryOutcome> FetchPage(int32_t entry, const std::string& url, const std::string& pagePath,
                                         std::string& reason);
   // A refresh of a stored page: nullopt when the program was closed during it.
@@ -85,7 +92,7 @@ class Indexer {
   std::optional<ScanTransfers::Planned> PlanFetch(int32_t entry) const;
   void Tally(const EntryReport& report, ScanSummary& summary);
   // Fetches the entry's url while window events run; nullopt when the program was
-  // closed meanwhile.
+  // closed or the scan stopped meanwhile.
   std::optional<FetchResult> AwaitFetch(int32_t entry, const ScanTransfers::Planned& fetch);
 
   WindowHooks& window_;
@@ -99,6 +106,7 @@ class Indexer {
   int32_t scanCount_ = 0;
   bool scanCountReadable_ = true;
   std::string countText_;  // "Number of entries" as read at start-up
+  bool stopRequested_ = false;
 };
 
 }  // namespace Window

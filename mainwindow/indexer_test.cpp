@@ -31,7 +31,9 @@ Page BodyLost() {
 
 class RecordingObserver : public Window::ScanObserver {
  public:
+  void ScanBegins(int32_t count) override { counts.push_back(count); }
   void EntryDone(const Window::EntryReport& report) override { reports.push_back(report); }
+  std::vector<int32_t> counts;  // of each scan as it began
   std::vector<Window::EntryReport> reports;
 };
 
@@ -461,6 +463,64 @@ TEST_P(ScanTest, ClosingTheWindowDuringTheScanUnregistersAndEnds) {
     EXPECT_FALSE(tree.Exists("C:\\Prog\\Web2.html"));
     EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
   }
+}
+
+TEST_P(ScanTest, StopEndsTheScanButNotTheProgramAndLeavesNoPartOfTheEntryUnderWay) {
+  fetcher.pages["http://h/1"] = Serves("one");
+  fetcher.pages["http://h/2"] = Serves("two", 1'000'000'000);
+  fetcher.pages["http://h/3"] = Serves("three");
+  StartWith({"http://h/1", "http://h/2", "http://h/3"});
+  window.onEvents = [this] {
+    if (observer.reports.size() == 1) indexer.Stop();
+  };
+  Window::ScanSummary summary = indexer.Scan();
+
+  EXPECT_TRUE(summary.stopped);
+  EXPECT_FALSE(summary.ended);
+  EXPECT_EQ(summary.stored, 1);
+  EXPECT_EQ(window.ends, 0);
+  EXPECT_FALSE(indexer.scanning());
+  EXPECT_EQ(fetcher.Running(), 0);
+  EXPECT_EQ(tree.Read("C:\\Prog\\Web1.html"), "one");
+  EXPECT_FALSE(tree.Exists("C:\\Prog\\Web2.html"));
+  EXPECT_FALSE(tree.Exists("C:\\Prog\\Web3.html"));
+  EXPECT_EQ(ListEntries("Local copies"), std::vector<std::string>{Recorded(1)});
+  EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+
+  // The next scan runs to its end and takes up where the stopped one ended.
+  window.onEvents = nullptr;
+  fetcher.pages["http://h/2"] = Serves("two");
+  summary = indexer.Scan();
+  EXPECT_FALSE(summary.stopped);
+  EXPECT_EQ(summary.skipped, 1);
+  EXPECT_EQ(summary.stored, 2);
+  EXPECT_EQ(tree.Read("C:\\Prog\\Web2.html"), "two");
+}
+
+TEST_P(ScanTest, StopOutsideAScanChangesNothing) {
+  fetcher.pages["http://h/1"] = Serves("one");
+  StartWith({"http://h/1"});
+  indexer.Stop();
+  Window::ScanSummary summary = indexer.Scan();
+  EXPECT_FALSE(summary.stopped);
+  EXPECT_EQ(summary.stored, 1);
+}
+
+TEST_P(ScanTest, EachScanReadsTheListAfreshAndScansWhatWasAddedMeanwhile) {
+  fetcher.pages["http://h/1"] = Serves("one");
+  fetcher.pages["http://h/2"] = Serves("two");
+  StartWith({"http://h/1"});
+  indexer.Scan();
+  // As `tarnwick add` or another program of the suite appends while the window is open.
+  Window::AppendToAddressList({"http://h/2"});
+  Window::ScanSummary summary = indexer.Scan();
+
+  EXPECT_EQ(observer.counts, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(indexer.scanCount(), 2);
+  EXPECT_EQ(summary.skipped, 1);
+  EXPECT_EQ(summary.stored, 1);
+  EXPECT_EQ(fetcher.requests, (std::vector<std::string>{"http://h/1", "http://h/2"}));
+  EXPECT_EQ(tree.Read("C:\\Prog\\Web2.html"), "two");
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, ScanTest, ::testing::Values(1, Window::kDefaultJobs),

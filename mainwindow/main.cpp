@@ -17,6 +17,7 @@
 #include "mainwindow/cli/list_command.h"
 #include "mainwindow/cli/scan_command.h"
 #include "mainwindow/cli/scan_options.h"
+#include "mainwindow/display_check.h"
 #include "mainwindow/indexer.h"
 #include "mainwindow/qt/window_module.h"
 #include "mainwindow/transfer_page_fetcher.h"
@@ -37,6 +38,15 @@ bool CanOpenWindow(int argc, char** argv) {
   return false;
 }
 
+std::string Var(const char* name) { return platform::host().Var(name).value_or(""); }
+
+// Why the window cannot open on the display it would go to; nullopt when it can try.
+std::optional<std::string> UnreachableDisplay(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!Window::WindowGoesToX(args, Var("QT_QPA_PLATFORM"), Var("WAYLAND_DISPLAY"))) return std::nullopt;
+  return Window::UnreachableXDisplay(Var("DISPLAY"));
+}
+
 // The window module beside the program, or where the installation puts it.
 void* LoadWindowModule(std::string& error) {
   std::filesystem::path folder = std::filesystem::path(platform::host().ExecutablePath()).parent_path();
@@ -54,6 +64,10 @@ void* LoadWindowModule(std::string& error) {
 int RunWindow(int argc, char** argv) {
   if (!CanOpenWindow(argc, argv)) {
     std::cerr << "tarnwick: no display to open the window on; `tarnwick scan` scans without one\n";
+    return 1;
+  }
+  if (std::optional<std::string> why = UnreachableDisplay(argc, argv)) {
+    std::cerr << "tarnwick: " << *why << "; `tarnwick scan` scans without one\n";
     return 1;
   }
   std::string error;

@@ -62,6 +62,8 @@ ScanSummary Indexer::Scan(ScanMode mode) {
     summary.refused = true;
     return summary;
   }
+  // Other programs and `tarnwick add` may have grown the list since the last scan.
+  ReadScanCount();
   if (!scanCountReadable_) {
     platform::ShowWarning(kCaption,
                           "The scan count cannot be read: \"Number of entries\" of the address list "
@@ -72,22 +74,25 @@ ScanSummary Indexer::Scan(ScanMode mode) {
   scanning_ = true;
   mode_ = mode;
   if (mode == ScanMode::kRefresh) validators_.Load(ValidatorsHostPath());
+  stopRequested_ = false;
   // Each entry asks the address list, "Local copies" and the two locators behind them,
   // validating each answer with a stat of its file; a stat this young answers again.
   platform::StatReuse reuse(kStatReuseSeconds);
   Org::NewProjectDatabank(kProject, "Local copies");
   RemoveDeadPageLeftovers(platform::ProgramDirectoryText());
   const int32_t count = scanCount_;
+  if (observer_ != nullptr) observer_->ScanBegins(count);
   transfers_.Begin(count, [this](int32_t entry) { return PlanFetch(entry); });
   for (int32_t entry = 1; entry <= count; ++entry) {
     std::optional<EntryReport> report = ScanEntry(entry, count);
     if (report) Tally(*report, summary);
     if (!report || !KeepGoing()) {
-      summary.ended = true;
+      summary.ended = exitNow_;
+      summary.stopped = !exitNow_;
       break;
     }
   }
-  // Closed after an entry: the transfers started ahead end with their bodies.
+  // Closed or stopped after an entry: the transfers started ahead end with their bodies.
   transfers_.CancelAll();
   // Lost validators cost no page: the next refresh fetches those pages whole.
   if (mode == ScanMode::kRefresh) validators_.Save();
@@ -208,12 +213,16 @@ std::optional<FetchResult> Indexer::AwaitFetch(int32_t entry, const ScanTransfer
   while (true) {
     if (std::optional<FetchResult> result = transfers_.Poll(entry, kPollMillis)) return result;
     window_.LetEventsRun();
-    if (exitNow_) {
+    if (exitNow_ || stopRequested_) {
       transfers_.CancelAll();
-      End();
+      if (exitNow_) End();
       return std::nullopt;
     }
   }
+}
+
+void Indexer::Stop() {
+  if (scanning_) stopRequested_ = true;
 }
 
 }  // namespace Window

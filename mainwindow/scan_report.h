@@ -22,6 +22,8 @@ struct EntryReport {
 class ScanObserver {
  public:
   virtual ~ScanObserver() = default;
+  // A scan of entries 1 to count begins; count is the one read afresh for it.
+  virtual void ScanBegins(int32_t /*count*/) {}
   virtual void EntryDone(const EntryReport& report) = 0;
 };
 
@@ -32,6 +34,7 @@ struct ScanSummary {
   int32_t unchanged = 0;  // a refresh's pages found current
   int32_t updated = 0;    // a refresh's pages replaced by a newer version
   bool ended = false;     // the program was closed during the scan
+  bool stopped = false;   // Stop ended the scan; the program goes on
   bool refused = false;   // a scan was already running
 };
 

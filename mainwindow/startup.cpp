@@ -42,13 +42,15 @@ void Indexer::Load() {
   std::optional<int16_t> state = saved ? NearestInt16(*saved) : std::nullopt;
   if (state && IsWindowState(*state)) window_.SetWindowState(*state);
 
-  // Counts up to 2^31-1 are read as stored; one beyond cannot be, and Scan says so.
+  ReadScanCount();
+  window_.SetCaption(kCaption);
+}
+
+void Indexer::ReadScanCount() {
   countText_ = Data::Query(Org::ProjectDatabankPath(kProject, "URL list"), "Number of entries");
   std::optional<int32_t> count = platform::NearestInt32(platform::ReadLeadingNumber(countText_).value);
   scanCount_ = count.value_or(0);
   scanCountReadable_ = count.has_value();
-
-  window_.SetCaption(kCaption);
 }
 
 void Indexer::Resize() { Org::PutSetting(kProject, "Window state", std::to_string(window_.WindowState())); }
@@ -68,9 +70,8 @@ void Indexer::End() {
 
 bool Indexer::KeepGoing() {
   window_.LetEventsRun();
-  if (!exitNow_) return true;
-  End();
-  return false;
+  if (exitNow_) End();
+  return !exitNow_ && !stopRequested_;
 }
 
 }  // namespace Window

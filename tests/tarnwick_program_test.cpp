@@ -121,7 +121,8 @@ class TarnwickProgramTest : public ::testing::Test {
   // Runs tarnwick with the drive of this test. When terminateOnceTrue is given, the
   // program gets SIGTERM as soon as it returns (true when what it awaited came about).
   ProgramRun Tarnwick(const std::vector<std::string>& args,
-                      const std::function<bool()>& terminateOnceTrue = {}, int stallSeconds = kStallSeconds) {
+                      const std::function<bool()>& terminateOnceTrue = {}, int stallSeconds = kStallSeconds,
+                      const std::map<std::string, std::string>& moreEnv = {}) {
     testing_support::ChildSpec spec;
     spec.argv = {TarnwickPath()};
     spec.argv.insert(spec.argv.end(), args.begin(), args.end());
@@ -130,6 +131,7 @@ class TarnwickProgramTest : public ::testing::Test {
                 {"ZEL_HTTP_TIMEOUT", std::to_string(stallSeconds)},
                 {"ZEL_HTTP_CONNECT_TIMEOUT", "2"},
                 {"PATH", "/usr/bin:/bin"}};
+    spec.env.insert(moreEnv.begin(), moreEnv.end());
     spec.stdoutPath = tree_.root() + "/stdout";
     spec.stderrPath = tree_.root() + "/stderr";
     auto start = std::chrono::steady_clock::now();
@@ -397,6 +399,25 @@ INSTANTIATE_TEST_SUITE_P(Jobs, TarnwickScanTest, ::testing::Values(1, 0),
                            return info.param == 0 ? std::string("defaultJobs")
                                                   : "jobs" + std::to_string(info.param);
                          });
+
+// Nothing answers on display 55 here; Qt would abort there with status 134.
+TEST_F(TarnwickProgramTest, ADisplayThatCannotBeReachedGivesOneLineAndStatus1) {
+  const std::vector<std::map<std::string, std::string>> displays = {
+      {{"DISPLAY", ":55"}},
+      {{"DISPLAY", ":55"}, {"QT_QPA_PLATFORM", "xcb"}},
+      {{"DISPLAY", "127.0.0.1:55"}},
+  };
+  for (const auto& env : displays) {
+    SCOPED_TRACE(env.at("DISPLAY") + (env.count("QT_QPA_PLATFORM") ? " xcb" : ""));
+    ProgramRun run = Tarnwick({}, {}, kStallSeconds, env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tarnwick: cannot reach the display " + env.at("DISPLAY") +
+                           "; `tarnwick scan` scans without one\n");
+    EXPECT_EQ(run.out, "");
+    // It never started: nothing registered.
+    EXPECT_EQ(StatusFile(), "");
+  }
+}
 
 TEST_F(TarnwickProgramTest, WrongCommandsGetTheUsageAndStatus2) {
   const std::vector<std::vector<std::string>> wrong = {

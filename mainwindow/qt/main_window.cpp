@@ -1,52 +1,87 @@
 #include "mainwindow/qt/main_window.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpacerItem>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
 
+#include "mainwindow/qt/add_dialog.h"
+#include "mainwindow/qt/entries_model.h"
+#include "mainwindow/scan_texts.h"
+#include "mainwindow/window_geometry.h"
 #include "platform/ui_hooks.h"
 
 namespace Window {
 
 namespace {
 
-// The layout is drawn in twips, 15 to a pixel.
+// The strip is drawn in twips, 15 to a pixel.
 constexpr int kTwipsPerPixel = 15;
+constexpr int kStripWidth = 4215 / kTwipsPerPixel;
+constexpr int kStripHeight = 1245 / kTwipsPerPixel;
+// Room for the caption in a title bar, and for a few dozen entries.
+const QSize kDefaultSize(780, 460);
+const QSize kMinimumSize(480, 260);
 
 QRect FromTwips(int left, int top, int width, int height) {
   return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
 }
 
-// Texts are bytes of the suite's single-byte code page.
+// Texts of the suite's single-byte code page.
 QString ToQt(const std::string& bytes) {
   return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); }
 
 template <typename Widget>
-Widget* Control(QWidget* parent, const char* name, QRect twips) {
+Widget* Control(QWidget* parent, const char* name, QRect twips, const QString& accessibleName) {
   auto* widget = new Widget(parent);
   widget->setObjectName(name);
   widget->setGeometry(twips);
+  widget->setAccessibleName(accessibleName);
+  return widget;
+}
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name, const QString& accessibleName) {
+  widget->setObjectName(name);
+  widget->setAccessibleName(accessibleName);
   return widget;
 }
 
 }  // namespace
 
 MainWindow::MainWindow(PageFetcher& fetcher, ScanObserver* observer, std::function<void()> endProgram)
-    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint),
-      indexer_(*this, fetcher, observer),
+    : QWidget(nullptr, Qt::Window),
+      indexer_(*this, fetcher, this),
+      observer_(observer),
       endProgram_(endProgram ? std::move(endProgram) : [] { QCoreApplication::quit(); }) {
   setObjectName("Window");
   setWindowTitle("Loading...");
-  LayOut();
+  setAccessibleName(tr("Page indexer"));
+  LayOutStrip();
+  CreateActions();
+  LayOutAround();
   InstallPlatformHooks();
 }
 
@@ -55,30 +90,34 @@ MainWindow::~MainWindow() {
   platform::InstallWarningHook({});
 }
 
-void MainWindow::LayOut() {
-  setFixedSize(FromTwips(0, 0, 4215, 1245).size());
+// The controls of the original form, where the form put them; the hidden ones among
+// them lie outside the strip, as they always did.
+void MainWindow::LayOutStrip() {
   // The size of the suite's 8-point dialog font, so texts fit the twips as drawn.
   QFont small = font();
   small.setPixelSize(11);
   setFont(small);
-  cScan_ = Control<QPushButton>(this, "cScan", FromTwips(0, 0, 4215, 615));
+  cScan_ = Control<QPushButton>(this, "cScan", FromTwips(0, 0, 4215, 615), tr("Scan"));
   cScan_->setText("Scan");
-  label1_ = Control<QLabel>(this, "Label1", FromTwips(120, 720, 1065, 195));
-  label1_->setText("Now scanning:");
+  // The mnemonic without changing the button's text.
+  cScan_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
+  cScan_->setToolTip(tr("Fetch every listed page not stored yet (Alt+S)"));
+  label1_ = Control<QLabel>(this, "Label1", FromTwips(120, 720, 1065, 195), tr("Scan state"));
+  label1_->setText(kScanningLabel);
   label1_->adjustSize();  // sized to its text
-  lURL_ = Control<QLabel>(this, "lURL", FromTwips(120, 960, 4005, 195));
-  tURL_ = Control<QPlainTextEdit>(this, "tURL", FromTwips(600, 1680, 2655, 1365));
+  lURL_ = Control<QLabel>(this, "lURL", FromTwips(120, 960, 4005, 195), tr("Address being scanned"));
+  tURL_ = Control<QPlainTextEdit>(this, "tURL", FromTwips(600, 1680, 2655, 1365), tr("Addresses to add"));
   tURL_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   tURL_->hide();
-  cAddURL_ = Control<QPushButton>(this, "cAddURL", FromTwips(3360, 1680, 855, 255));
+  cAddURL_ = Control<QPushButton>(this, "cAddURL", FromTwips(3360, 1680, 855, 255), tr("Add URL"));
   cAddURL_->setText("Add URL");
   cAddURL_->setEnabled(false);
   cAddURL_->hide();
-  vScroll_ = Control<QScrollBar>(this, "VScroll", FromTwips(4320, 120, 255, 255));
+  vScroll_ = Control<QScrollBar>(this, "VScroll", FromTwips(4320, 120, 255, 255), tr("Entry"));
   vScroll_->setOrientation(Qt::Vertical);
   vScroll_->setMaximum(0);
   vScroll_->hide();
-  tCurrent_ = Control<QLineEdit>(this, "tCurrent", FromTwips(2880, 120, 1335, 285));
+  tCurrent_ = Control<QLineEdit>(this, "tCurrent", FromTwips(2880, 120, 1335, 285), tr("Current entry"));
   tCurrent_->setText("11");
   tCurrent_->hide();
 
@@ -86,6 +125,102 @@ void MainWindow::LayOut() {
   connect(cAddURL_, &QPushButton::clicked, this, &MainWindow::AddUrlClicked);
   connect(vScroll_, &QScrollBar::valueChanged, this,
           [this](int value) { tCurrent_->setText(QString::number(value)); });
+}
+
+void MainWindow::CreateActions() {
+  addAction_ = new QAction(tr("&Add addresses…"), this);
+  addAction_->setObjectName("addAddresses");
+  addAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  addAction_->setToolTip(tr("Add addresses to the list (Ctrl+N)"));
+  addAction_->setIcon(QIcon::fromTheme("list-add"));
+  addAction_->setShortcutContext(Qt::WindowShortcut);
+  addAction(addAction_);
+  // Not modal: Stop and the table stay in reach while the dialog is open.
+  connect(addAction_, &QAction::triggered, this, [this] {
+    addDialog_->show();
+    addDialog_->raise();
+    addDialog_->activateWindow();
+  });
+
+  copyAction_ = new QAction(tr("&Copy address"), this);
+  copyAction_->setObjectName("copyAddress");
+  copyAction_->setShortcut(QKeySequence::Copy);
+  copyAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(copyAction_, &QAction::triggered, this, &MainWindow::CopyAddress);
+
+  openAction_ = new QAction(tr("&Open local copy"), this);
+  openAction_->setObjectName("openLocalCopy");
+  connect(openAction_, &QAction::triggered, this, [this] {
+    if (table_->currentIndex().isValid()) OpenEntry(table_->currentIndex().row());
+  });
+
+  addDialog_ = new AddDialog(this);
+  connect(addDialog_, &AddDialog::Added, this, &MainWindow::AddressesAdded);
+}
+
+// Beside the strip the actions, the progress and Stop; below it the entries and the
+// status bar, which take the room the window is given.
+void MainWindow::LayOutAround() {
+  addButton_ = Named(new QToolButton(this), "addButton", tr("Add addresses"));
+  addButton_->setDefaultAction(addAction_);
+  addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  stop_ = Named(new QPushButton(tr("S&top"), this), "stop", tr("Stop the scan"));
+  stop_->setToolTip(tr("End the scan; pages stored so far stay (Alt+T)"));
+  stop_->setEnabled(false);
+  connect(stop_, &QPushButton::clicked, this, [this] { indexer_.Stop(); });
+  progress_ = Named(new QProgressBar(this), "progress", tr("Scan progress"));
+  QSizePolicy keepRoom = progress_->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  progress_->setSizePolicy(keepRoom);
+  progress_->hide();
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(addButton_);
+  buttons->addWidget(stop_);
+  buttons->addStretch();
+  auto* side = new QVBoxLayout;
+  side->addLayout(buttons);
+  side->addWidget(progress_);
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(0, 0, 8, 0);
+  top->addSpacerItem(new QSpacerItem(kStripWidth + 8, kStripHeight, QSizePolicy::Fixed, QSizePolicy::Fixed));
+  top->addLayout(side, 1);
+
+  model_ = new EntriesModel(entries_, this);
+  table_ = Named(new QTableView(this), "entries", tr("Entries"));
+  table_->setModel(model_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setTextElideMode(Qt::ElideMiddle);
+  table_->setWordWrap(false);
+  table_->setAlternatingRowColors(true);
+  table_->setTabKeyNavigation(false);
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
+  QHeaderView* header = table_->horizontalHeader();
+  header->setSectionResizeMode(EntriesModel::kNumber, QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(EntriesModel::kAddress, QHeaderView::Stretch);
+  header->resizeSection(EntriesModel::kState, 250);
+  header->resizeSection(EntriesModel::kLocalFile, 170);
+  table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  table_->addAction(openAction_);
+  table_->addAction(copyAction_);
+  connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) { OpenEntry(index.row()); });
+
+  statusBar_ = Named(new QStatusBar(this), "statusBar", tr("Status"));
+  statusBar_->setSizeGripEnabled(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  layout->addLayout(top);
+  layout->addWidget(table_, 1);
+  layout->addWidget(statusBar_);
+  setMinimumSize(kMinimumSize);
+  resize(kDefaultSize);
+  setTabOrder(cScan_, addButton_);
+  setTabOrder(addButton_, stop_);
+  setTabOrder(stop_, table_);
 }
 
 void MainWindow::InstallPlatformHooks() {
@@ -98,14 +233,28 @@ void MainWindow::InstallPlatformHooks() {
 
 void MainWindow::Load() {
   indexer_.Load();
+  RestoreGeometry();
   vScroll_->setMaximum(indexer_.scanCount());
+  entries_.Read(indexer_.scanCount());
+  model_->Reset();
   loaded_ = true;
+}
+
+// The saved size and place; the window state restored from "Window state" stays.
+void MainWindow::RestoreGeometry() {
+  std::string saved = SavedGeometry();
+  if (saved.empty()) return;
+  Qt::WindowStates state = windowState();
+  restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(saved)));
+  setWindowState(state);
 }
 
 void MainWindow::SetCaption(const std::string& caption) { setWindowTitle(ToQt(caption)); }
 
 void MainWindow::ShowAddress(const std::string& address) {
-  lURL_->setText(ToQt(address));
+  QString text = DisplayText(address);
+  lURL_->setText(text);
+  lURL_->setToolTip(text);
   lURL_->repaint();
 }
 
@@ -139,15 +288,72 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  if (!indexer_.exitNow()) indexer_.Unload();
+  if (indexer_.exitNow()) return;
+  if (loaded_) SaveGeometry(saveGeometry().toBase64().toStdString());
+  indexer_.Unload();
 }
 
-void MainWindow::ScanClicked() { indexer_.Scan(); }
+void MainWindow::ScanBegins(int32_t count) {
+  entries_.Read(count);
+  model_->Reset();
+  vScroll_->setMaximum(count);
+  label1_->setText(kScanningLabel);
+  label1_->adjustSize();
+  progress_->setRange(0, std::max(count, 1));
+  progress_->setValue(0);
+  progress_->setFormat(QString::fromStdString(ProgressText(0, count)));
+  progress_->show();
+  stop_->setEnabled(true);
+  statusBar_->showMessage(tr("Scanning…"));
+  if (observer_ != nullptr) observer_->ScanBegins(count);
+}
+
+void MainWindow::EntryDone(const EntryReport& report) {
+  model_->RowChanged(entries_.Apply(report));
+  progress_->setValue(report.number);
+  progress_->setFormat(QString::fromStdString(ProgressText(report.number, report.count)));
+  if (observer_ != nullptr) observer_->EntryDone(report);
+}
+
+void MainWindow::ScanClicked() {
+  ScanSummary summary = indexer_.Scan();
+  // A click during a scan is ignored; after a close the window is going.
+  if (summary.refused || summary.ended) return;
+  ScanEnded(summary);
+}
+
+void MainWindow::ScanEnded(const ScanSummary& summary) {
+  progress_->hide();
+  stop_->setEnabled(false);
+  label1_->setText(kScannedLabel);
+  label1_->adjustSize();
+  statusBar_->showMessage(QString::fromStdString(SummaryText(summary)));
+}
 
 void MainWindow::AddUrlClicked() {
   std::string text = FromQt(tURL_->toPlainText());
   indexer_.AddURL(text);
   tURL_->setPlainText(ToQt(text));
+}
+
+void MainWindow::OpenEntry(int row) {
+  std::string path = entries_.OpenablePath(row);
+  if (path.empty()) return;
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
+}
+
+void MainWindow::CopyAddress() {
+  QModelIndex current = table_->currentIndex();
+  if (!current.isValid()) return;
+  QGuiApplication::clipboard()->setText(DisplayText(entries_.rows()[current.row()].address));
+}
+
+// A running scan shows the list as it read it; the next one reads it afresh.
+void MainWindow::AddressesAdded(int listLength) {
+  statusBar_->showMessage(tr("%1 entries in the address list").arg(listLength));
+  if (indexer_.scanning()) return;
+  entries_.Read(listLength);
+  model_->Reset();
 }
 
 }  // namespace Window

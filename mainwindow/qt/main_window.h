@@ -1,21 +1,32 @@
-// The page indexer's window in Qt Widgets. It only lays out the controls and hands
-// their events to the Indexer; everything the window does lives there.
+// The page indexer's window in Qt Widgets. The controls of the original form make its
+// top strip, where they always were; beside them stand the actions, the progress and
+// Stop, below them the table of entries and the status bar. It only lays out the
+// controls and hands their events to the Indexer and the entry table.
 #pragma once
 
 #include <QWidget>
 #include <functional>
 
+#include "mainwindow/entry_table.h"
 #include "mainwindow/indexer.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollBar;
+class QStatusBar;
+class QTableView;
+class QToolButton;
 
 namespace Window {
 
-class MainWindow : public QWidget, public WindowHooks {
+class AddDialog;
+class EntriesModel;
+
+class MainWindow : public QWidget, public WindowHooks, private ScanObserver {
   Q_OBJECT
 
  public:
@@ -42,14 +53,27 @@ class MainWindow : public QWidget, public WindowHooks {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void LayOut();
+  void ScanBegins(int32_t count) override;
+  void EntryDone(const EntryReport& report) override;
+
+  void LayOutStrip();
+  void LayOutAround();
+  void CreateActions();
   void InstallPlatformHooks();
+  void RestoreGeometry();
+  void ReadEntries();
   void ScanClicked();
+  void ScanEnded(const ScanSummary& summary);
   void AddUrlClicked();
+  void OpenEntry(int row);
+  void CopyAddress();
+  void AddressesAdded(int listLength);
 
   Indexer indexer_;
+  ScanObserver* observer_;
   std::function<void()> endProgram_;
   bool loaded_ = false;
+  EntryTable entries_;
   QPushButton* cScan_ = nullptr;
   QLabel* label1_ = nullptr;
   QLabel* lURL_ = nullptr;
@@ -57,6 +81,16 @@ class MainWindow : public QWidget, public WindowHooks {
   QPushButton* cAddURL_ = nullptr;
   QScrollBar* vScroll_ = nullptr;
   QLineEdit* tCurrent_ = nullptr;
+  QAction* addAction_ = nullptr;
+  QAction* copyAction_ = nullptr;
+  QAction* openAction_ = nullptr;
+  QToolButton* addButton_ = nullptr;
+  QPushButton* stop_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  EntriesModel* model_ = nullptr;
+  QTableView* table_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
+  AddDialog* addDialog_ = nullptr;
 };
 
 }  // namespace Window

@@ -45,14 +45,11 @@ class MainWindowTest : public testing_support::IndexerTest {
   int programEnds = 0;
 };
 
+// The controls of the form keep their places as the window's top strip.
 TEST_F(MainWindowTest, ControlsLieWhereTheTwipsPutThem) {
   auto window = NewWindow(fetcher);
   EXPECT_EQ(window->windowTitle(), "Loading...");
   EXPECT_EQ(window->objectName(), "Window");
-  EXPECT_EQ(window->minimumSize(), QSize(281, 83));
-  EXPECT_EQ(window->maximumSize(), QSize(281, 83));
-  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
   struct Case {
     const char* name;
     QRect geometry;
