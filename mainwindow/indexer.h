@@ -68,7 +68,7 @@ class Indexer {
   // How fetching the page into its file went, why in reason when it failed; nullopt
   // when the program was closed during the transfer.
   std::optional<EntryOutcome> FetchPage(int32_t entry, const std::string& url, const std::string& pagePath,
-                                        std::string& reason);
+                                        std::string& reason, std::string& contentType);
   void Tally(const EntryReport& report, ScanSummary& summary);
   // Fetches the entry's url while window events run; nullopt when the program was
   // closed meanwhile.

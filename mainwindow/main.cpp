@@ -1,6 +1,7 @@
 // tarnwick: the page indexer. Without a command it opens the window; `scan` and `add`
-// do the window's work from the command line.
+// do the window's work from the command line, `search` finds stored pages.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <exception>
 #include <filesystem>
@@ -14,6 +15,9 @@
 #include "mainwindow/cli/scan_command.h"
 #include "mainwindow/indexer.h"
 #include "mainwindow/qt/window_module.h"
+#include "mainwindow/search/index_rebuild.h"
+#include "mainwindow/search/scan_indexing.h"
+#include "mainwindow/search/search_command.h"
 #include "mainwindow/transfer_page_fetcher.h"
 #include "platform/host.h"
 
@@ -80,8 +84,14 @@ int Run(int argc, char** argv) {
       transfer::FetchOptions options = Window::FetchOptionsFromEnvironment();
       options.jobs = command.jobs > 0 ? command.jobs : Window::kDefaultJobs;
       Window::TransferPageFetcher fetcher(options);
-      return Window::RunScanCommand(fetcher, options.jobs, std::cerr);
+      Window::ScanIndexing indexing(std::cerr);
+      return Window::RunScanCommand(fetcher, options.jobs, std::cerr, &indexing);
     }
+    case Kind::kSearch:
+      return search::RunSearchCommand(
+          {command.query, command.json, command.limit, ::isatty(STDOUT_FILENO) == 1}, std::cout, std::cerr);
+    case Kind::kIndexRebuild:
+      return Window::RunIndexRebuild(std::cerr);
     case Kind::kWindow:
       break;
   }

@@ -99,14 +99,16 @@ std::optional<EntryReport> Indexer::ScanEntry(int32_t entry, int32_t count) {
     report.outcome = EntryOutcome::kSkipped;
     return report;
   }
-  std::optional<EntryOutcome> outcome = FetchPage(entry, report.address, path, report.reason);
+  std::optional<EntryOutcome> outcome =
+      FetchPage(entry, report.address, path, report.reason, report.contentType);
   if (!outcome) return std::nullopt;
   report.outcome = *outcome;
   return report;
 }
 
 std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string& url,
-                                               const std::string& pagePath, std::string& reason) {
+                                               const std::string& pagePath, std::string& reason,
+                                               std::string& contentType) {
   std::optional<std::string> pageHostPath = platform::HostPath(pagePath);
   if (!pageHostPath) {
     transfers_.Skip(entry);
@@ -124,6 +126,7 @@ std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string&
     PlaceEmptyPage(*pageHostPath);
     return EntryOutcome::kFailed;
   }
+  contentType = result->contentType;
   if (!PlacePage(result->bodyPath, *pageHostPath)) {
     // The page is recorded now: an older page left in its place would count as stored.
     platform::RemoveHost(*pageHostPath);

@@ -13,13 +13,28 @@ struct EntryReport {
   int32_t count = 0;   // the scan count
   std::string address;
   EntryOutcome outcome = EntryOutcome::kSkipped;
-  std::string reason;  // why a fetch failed
+  std::string reason;       // why a fetch failed
+  std::string contentType;  // the Content-Type header of a stored page
 };
 
 class ScanObserver {
  public:
   virtual ~ScanObserver() = default;
   virtual void EntryDone(const EntryReport& report) = 0;
+};
+
+// Tells one observer, then the other when there is one.
+class ScanObserverPair : public ScanObserver {
+ public:
+  ScanObserverPair(ScanObserver& first, ScanObserver* second) : first_(first), second_(second) {}
+  void EntryDone(const EntryReport& report) override {
+    first_.EntryDone(report);
+    if (second_ != nullptr) second_->EntryDone(report);
+  }
+
+ private:
+  ScanObserver& first_;
+  ScanObserver* second_;
 };
 
 struct ScanSummary {

@@ -60,6 +60,7 @@ class FakeFetcher : public Window::PageFetcher {
     std::string reason;     // when not ok
     int polls = 0;          // polls that find the transfer still running
     bool bodyLost = false;  // reported fetched, but its body file is gone
+    std::string contentType{};
   };
   static Page Serves(std::string body, int polls = 0) { return {true, std::move(body), "", polls}; }
   static Page Fails(std::string reason) { return {false, "", std::move(reason), 0}; }
@@ -123,6 +124,7 @@ class FakeFetcher : public Window::PageFetcher {
     result.id = transfer.id;
     result.ok = transfer.page.ok;
     result.reason = transfer.page.reason;
+    result.contentType = transfer.page.contentType;
     if (result.ok) {
       result.bodyPath = platform::HiddenSiblingPath(transfer.destination, "body");
       if (!transfer.page.bodyLost) std::ofstream(result.bodyPath, std::ios::binary) << transfer.page.body;

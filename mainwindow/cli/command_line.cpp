@@ -11,6 +11,10 @@ const char kUsage[] =
     "usage: tarnwick [QT-OPTION...]          open the window\n"
     "       tarnwick scan [--jobs N]         fetch the listed pages without a window\n"
     "       tarnwick add ADDRESS...          append addresses to the address list\n"
+    "       tarnwick search [--json] [--limit N] QUERY...\n"
+    "                                        find stored pages: word, word*, \"a phrase\",\n"
+    "                                        x OR y, -excluded; words are ANDed\n"
+    "       tarnwick index --rebuild         index every stored page again\n"
     "       tarnwick --help | --version\n";
 
 namespace {
@@ -57,10 +61,12 @@ Command WindowCommand(const std::vector<std::string>& args) {
   return Command{};
 }
 
-bool ParseJobs(std::string_view text, int& jobs) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  return error == std::errc() && end == text.data() + text.size() && jobs >= 1 && jobs <= 1000;
+bool ParseNumber(std::string_view text, int& number, int least, int most) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size() && number >= least && number <= most;
 }
+
+bool ParseJobs(std::string_view text, int& jobs) { return ParseNumber(text, jobs, 1, 1000); }
 
 Command ScanCommand(const std::vector<std::string>& args) {
   Command command;
@@ -107,6 +113,35 @@ Command AddCommand(const std::vector<std::string>& args) {
   return command;
 }
 
+// Only --json, --limit and -- are options: any other word, "-excluded" among them,
+// belongs to the query.
+Command SearchCommand(const std::vector<std::string>& args) {
+  Command command = OfKind(Command::Kind::kSearch);
+  bool options = true;
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--json") {
+      command.json = true;
+    } else if (options && (arg == "--limit" || arg.starts_with("--limit="))) {
+      if (arg == "--limit" && ++i == args.size()) return UsageError("missing value for --limit");
+      std::string_view value = arg == "--limit" ? std::string_view(args[i]) : arg.substr(8);
+      if (!ParseNumber(value, command.limit, 1, 10000))
+        return UsageError("--limit wants a number from 1 to 10000");
+    } else {
+      command.query.emplace_back(arg);
+    }
+  }
+  if (command.query.empty()) return UsageError("search wants a query");
+  return command;
+}
+
+Command IndexCommand(const std::vector<std::string>& args) {
+  if (args.size() != 2 || args[1] != "--rebuild") return UsageError("index wants --rebuild");
+  return OfKind(Command::Kind::kIndexRebuild);
+}
+
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
@@ -116,6 +151,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (first == "--version") return OfKind(Command::Kind::kVersion);
   if (first == "scan") return ScanCommand(args);
   if (first == "add") return AddCommand(args);
+  if (first == "search") return SearchCommand(args);
+  if (first == "index") return IndexCommand(args);
   return WindowCommand(args);
 }
 

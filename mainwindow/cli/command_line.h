@@ -7,10 +7,13 @@
 namespace Window {
 
 struct Command {
-  enum class Kind { kWindow, kScan, kAdd, kHelp, kVersion, kUsageError };
+  enum class Kind { kWindow, kScan, kAdd, kSearch, kIndexRebuild, kHelp, kVersion, kUsageError };
   Kind kind = Kind::kWindow;
   int jobs = 0;                        // scan: transfers at once; 0 when not given
   std::vector<std::string> addresses;  // add
+  std::vector<std::string> query;      // search: the query's words
+  bool json = false;                   // search: results for scripts
+  int limit = 10;                      // search: results at most
   std::string error;                   // usage error: what was wrong
 };
 

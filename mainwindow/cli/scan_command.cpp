@@ -24,11 +24,12 @@ void PrintSummary(const ScanSummary& summary, int count, std::ostream& out) {
 
 }  // namespace
 
-int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress) {
+int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress, ScanObserver* indexing) {
   ProgressLines lines(progress);
+  ScanObserverPair observers(lines, indexing);
   Indexer* running = nullptr;
   ConsoleWindow window([&running] { running->Unload(); }, [&lines] { lines.FlushIfDue(); });
-  Indexer indexer(window, fetcher, &lines, jobs);
+  Indexer indexer(window, fetcher, &observers, jobs);
   running = &indexer;
   indexer.Load();
   // Not before: the start-up's waits are not to be broken off half-way.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mainwindow/page_fetcher.h"
+#include "mainwindow/scan_report.h"
 
 namespace Window {
 
@@ -17,7 +18,8 @@ inline constexpr int kScanInterrupted = 130;
 // Start-up, Scan with up to jobs transfers at once, and shut-down, with one progress
 // line per entry and a summary on progress. SIGINT and SIGTERM close the program as
 // closing the window does.
-int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress);
+// indexing, when given, also hears of every entry.
+int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress, ScanObserver* indexing = nullptr);
 
 // Appends the addresses to the address list; tells the list's length on out. 1, with
 // a message on err, when the list did not grow by every address (it cannot be read or

@@ -110,6 +110,9 @@ FetchResult BodyTransfer::Finish(CURLcode code) {
   result.ok = true;
   result.bodyPath = bodyPath_;
   result.bytes = bytes_;
+  char* contentType = nullptr;
+  if (curl_easy_getinfo(handle_, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+    result.contentType = contentType;
   return result;
 }
 

@@ -18,6 +18,7 @@ struct FetchResult {
   // failed fetch leaves no file behind.
   std::string bodyPath;
   int64_t bytes = 0;
+  std::string contentType;  // the Content-Type header of the final response
 };
 
 }  // namespace transfer
