@@ -15,10 +15,9 @@
 #include "mainwindow/cli/scan_command.h"
 #include "mainwindow/indexer.h"
 #include "mainwindow/qt/window_module.h"
+#include "mainwindow/scan_module.h"
 #include "mainwindow/search/index_rebuild.h"
-#include "mainwindow/search/scan_indexing.h"
 #include "mainwindow/search/search_command.h"
-#include "mainwindow/transfer_page_fetcher.h"
 #include "platform/host.h"
 
 namespace {
@@ -35,18 +34,28 @@ bool CanOpenWindow(int argc, char** argv) {
   return false;
 }
 
-// The window module beside the program, or where the installation puts it.
-void* LoadWindowModule(std::string& error) {
+// A module beside the program, or where the installation puts it.
+void* LoadModule(const char* fileName, std::string& error) {
   std::filesystem::path folder = std::filesystem::path(platform::host().ExecutablePath()).parent_path();
   for (const std::filesystem::path& candidate :
-       {folder / kTarnwickWindowModule, folder / ".." / "lib" / "tarnwick" / kTarnwickWindowModule}) {
+       {folder / fileName, folder / ".." / "lib" / "tarnwick" / fileName}) {
     if (!std::filesystem::exists(candidate)) continue;
     if (void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
     error = ::dlerror();
     return nullptr;
   }
-  error = std::string("no ") + kTarnwickWindowModule + " beside the program";
+  error = std::string("no ") + fileName + " beside the program";
   return nullptr;
+}
+
+// The module's entry point; null, with a message, when it cannot be loaded.
+void* EntryPoint(const char* fileName, const char* name, const char* what) {
+  std::string error;
+  void* module = LoadModule(fileName, error);
+  void* entry = module ? ::dlsym(module, name) : nullptr;
+  if (entry == nullptr)
+    std::cerr << "tarnwick: cannot load " << what << ": " << (module ? "no entry point" : error) << "\n";
+  return entry;
 }
 
 int RunWindow(int argc, char** argv) {
@@ -54,15 +63,15 @@ int RunWindow(int argc, char** argv) {
     std::cerr << "tarnwick: no display to open the window on; `tarnwick scan` scans without one\n";
     return 1;
   }
-  std::string error;
-  void* module = LoadWindowModule(error);
-  auto run =
-      module ? reinterpret_cast<TarnwickRunWindowFunction>(::dlsym(module, kTarnwickRunWindowName)) : nullptr;
-  if (run == nullptr) {
-    std::cerr << "tarnwick: cannot load the window: " << (module ? "no entry point" : error) << "\n";
-    return 1;
-  }
-  return run(argc, argv);
+  auto run = reinterpret_cast<TarnwickRunWindowFunction>(
+      EntryPoint(kTarnwickWindowModule, kTarnwickRunWindowName, "the window"));
+  return run ? run(argc, argv) : 1;
+}
+
+int RunScan(int jobs) {
+  auto run = reinterpret_cast<TarnwickRunScanFunction>(
+      EntryPoint(kTarnwickScanModule, kTarnwickRunScanName, "the scan"));
+  return run ? run(jobs) : 1;
 }
 
 int Run(int argc, char** argv) {
@@ -80,13 +89,8 @@ int Run(int argc, char** argv) {
       return 2;
     case Kind::kAdd:
       return Window::RunAddCommand(command.addresses, std::cout, std::cerr);
-    case Kind::kScan: {
-      transfer::FetchOptions options = Window::FetchOptionsFromEnvironment();
-      options.jobs = command.jobs > 0 ? command.jobs : Window::kDefaultJobs;
-      Window::TransferPageFetcher fetcher(options);
-      Window::ScanIndexing indexing(std::cerr);
-      return Window::RunScanCommand(fetcher, options.jobs, std::cerr, &indexing);
-    }
+    case Kind::kScan:
+      return RunScan(command.jobs);
     case Kind::kSearch:
       return search::RunSearchCommand(
           {command.query, command.json, command.limit, ::isatty(STDOUT_FILENO) == 1}, std::cout, std::cerr);

@@ -42,6 +42,8 @@ void PageTextFunction(sqlite3_context* context, int, sqlite3_value** values) {
   sqlite3_result_text(context, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
 }
 
+}  // namespace
+
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) : code_(sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr)) {}
@@ -50,6 +52,11 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   int code() const { return code_; }
+  void Reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    if (statement_ != nullptr) code_ = SQLITE_OK;
+  }
   Statement& Bind(int index, int64_t value) {
     if (code_ == SQLITE_OK) code_ = sqlite3_bind_int64(statement_, index, value);
     return *this;
@@ -81,6 +88,8 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
   int code_;
 };
+
+namespace {
 
 bool Done(int code) { return code == SQLITE_DONE || code == SQLITE_ROW; }
 
@@ -137,6 +146,7 @@ bool SearchIndex::SchemaVersion(int64_t& version) {
 
 SearchIndex::~SearchIndex() {
   if (inTransaction_) Exec("ROLLBACK");
+  prepared_.clear();
   sqlite3_close_v2(db_);
 }
 
@@ -160,6 +170,13 @@ bool SearchIndex::CreateSchema() {
     return false;
   }
   return Exec("COMMIT");
+}
+
+Statement& SearchIndex::Prepared(const char* sql) {
+  std::unique_ptr<Statement>& statement = prepared_[sql];
+  if (!statement) statement = std::make_unique<Statement>(db_, sql);
+  statement->Reset();
+  return *statement;
 }
 
 bool SearchIndex::Fail(int code, const char* what) {
@@ -200,9 +217,9 @@ bool SearchIndex::Commit() {
 bool SearchIndex::Put(const IndexedPage& page) {
   std::string packed = PackText(page.body);
   if (!Exec("SAVEPOINT put")) return false;
-  Statement forget(db_, kForgetWords);
-  Statement row(db_, "INSERT OR REPLACE INTO pages VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-  Statement words(db_, "INSERT INTO page_words(rowid, title, body) VALUES(?1, ?2, ?3)");
+  Statement& forget = Prepared(kForgetWords);
+  Statement& row = Prepared("INSERT OR REPLACE INTO pages VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+  Statement& words = Prepared("INSERT INTO page_words(rowid, title, body) VALUES(?1, ?2, ?3)");
   int code = forget.Bind(1, page.entry).Step();
   if (Done(code))
     code = row.Bind(1, page.entry)
@@ -221,8 +238,8 @@ bool SearchIndex::Put(const IndexedPage& page) {
 
 bool SearchIndex::Remove(int32_t entry) {
   if (!Exec("SAVEPOINT remove")) return false;
-  Statement forget(db_, kForgetWords);
-  Statement row(db_, "DELETE FROM pages WHERE entry = ?1");
+  Statement& forget = Prepared(kForgetWords);
+  Statement& row = Prepared("DELETE FROM pages WHERE entry = ?1");
   int code = forget.Bind(1, entry).Step();
   if (Done(code)) code = row.Bind(1, entry).Step();
   if (Done(code)) return Exec("RELEASE remove");
@@ -236,10 +253,12 @@ bool SearchIndex::RemoveAll() {
 }
 
 bool SearchIndex::StampOf(int32_t entry, std::string& stamp) {
-  Statement query(db_, "SELECT stamp FROM pages WHERE entry = ?1");
+  Statement& query = Prepared("SELECT stamp FROM pages WHERE entry = ?1");
   int code = query.Bind(1, entry).Step();
   if (!Done(code)) return Fail(code, "cannot read the search index");
   stamp = code == SQLITE_ROW ? query.Text(0) : std::string();
+  // A statement left on its row would hold its snapshot open past the next commit.
+  query.Reset();
   return true;
 }
 

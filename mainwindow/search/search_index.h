@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 struct sqlite3;
 
 namespace search {
+
+class Statement;
 
 // The index file's name in the program directory.
 inline constexpr char kIndexFileName[] = "Search index.db";
@@ -81,11 +84,14 @@ class SearchIndex {
   bool Fail(int code, const char* what);
   bool Exec(const char* sql);
   bool CreateSchema();
+  // The statement of this text, prepared once per connection, reset for new bindings.
+  Statement& Prepared(const char* sql);
   bool SchemaVersion(int64_t& version);
   bool TableCount(int64_t& count);
   bool NotOurs();
 
   sqlite3* db_ = nullptr;
+  std::map<const char*, std::unique_ptr<Statement>> prepared_;
   IndexProblem problem_ = IndexProblem::kNone;
   std::string error_;
   bool inTransaction_ = false;
