@@ -1,5 +1,7 @@
 #include "bench/text_pages.h"
 
+#include <iterator>
+
 namespace bench_support {
 
 namespace {
@@ -25,21 +27,28 @@ class Sequence {
 }  // namespace
 
 TextPages::TextPages(uint32_t seed) {
+  // Words of common syllables, as a language's words are built: letters in prose are
+  // far from equally frequent.
+  static constexpr const char* kSyllables[] = {
+      "a",  "e",    "i",    "o",   "an",  "en",  "in",   "on",  "er",  "re",  "ti",   "te",  "ar",  "al",
+      "le", "se",   "st",   "ro",  "ri",  "ra",  "ne",   "de",  "co",  "ca",  "me",   "ma",  "la",  "li",
+      "ve", "ta",   "to",   "pe",  "po",  "pro", "con",  "ing", "ion", "ent", "ers",  "ter", "per", "com",
+      "ly", "ment", "able", "ous", "ive", "ful", "less", "sh",  "th",  "ch",  "tion", "qu",  "ph",  "wh"};
   Sequence sequence(seed);
   for (size_t i = 0; i < kVocabulary; ++i) {
     std::string word;
-    const size_t length = 3 + sequence.Next() % 8;
-    for (size_t k = 0; k < length; ++k) word += static_cast<char>('a' + sequence.Next() % 26);
+    const size_t syllables = 1 + sequence.Next() % 4;
+    for (size_t k = 0; k < syllables; ++k) word += kSyllables[sequence.Next() % std::size(kSyllables)];
     words_.push_back(word);
   }
 }
 
 std::string TextPages::Page(int32_t index, int64_t size) const {
   Sequence sequence(static_cast<uint32_t>(index) * 2654435761u);
-  // Frequent words far more often than rare ones; the last word is kept for RareWord.
+  // Frequent words far more often than rare ones.
   auto word = [&] {
     const double u = sequence.Fraction();
-    return words_[static_cast<size_t>(u * u * u * static_cast<double>(words_.size() - 1))];
+    return words_[static_cast<size_t>(u * u * u * static_cast<double>(words_.size()))];
   };
   auto words = [&](int count) {
     std::string text;

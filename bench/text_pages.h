@@ -19,7 +19,8 @@ class TextPages {
   // 50th page also holds RareWord().
   std::string Page(int32_t index, int64_t size) const;
   // A word in one page of 50 and in no other.
-  const std::string& RareWord() const { return words_.back(); }
+  // Of letters that no syllable of the vocabulary holds, so no other word is it.
+  std::string RareWord() const { return "zyxwvut"; }
 
  private:
   std::vector<std::string> words_;

@@ -83,7 +83,7 @@ int RunIndexRebuild(std::ostream& progress) {
       progress << "[" << entry << "/" << count << "] " << indexed << " pages indexed" << std::endl;
     }
   }
-  if (!index->Commit()) return Failed(index->error(), progress);
+  if (!index->Commit() || !index->Optimize()) return Failed(index->error(), progress);
   progress << count << " entries: " << indexed << " pages indexed" << std::endl;
   return 0;
 }

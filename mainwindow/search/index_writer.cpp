@@ -4,11 +4,15 @@
 #include <ostream>
 
 #include "platform/host.h"
+#include "platform/resolve.h"
 
 namespace search {
 
-IndexWriter::IndexWriter(std::string indexHostPath, std::ostream& notes)
-    : path_(std::move(indexHostPath)), notes_(notes) {}
+IndexWriter::IndexWriter(std::string indexHostPath, std::ostream& notes, double scanShare)
+    : path_(std::move(indexHostPath)),
+      notes_(notes),
+      scanShare_(scanShare),
+      start_(platform::host().ElapsedSeconds()) {}
 
 IndexWriter::~IndexWriter() { Flush(); }
 
@@ -45,12 +49,18 @@ void IndexWriter::PageSeen(const StoredPage& page) {
 void IndexWriter::Index(const StoredPage& page, std::string_view contentType) {
   SearchIndex* index = Index();
   if (index == nullptr) return;
+  const double now = platform::host().ElapsedSeconds();
+  if (spent_ > scanShare_ * (now - start_)) {
+    if (!index->Defer({page.entry, page.address, page.path, std::string(contentType)})) return Stop();
+    return AfterChange();
+  }
   try {
     std::optional<IndexedPage> record = ReadStoredPage(page, contentType);
     if (!(record ? index->Put(*record) : index->Remove(page.entry))) return Stop();
   } catch (const std::exception& error) {
     notes_ << "tarnwick: page " << page.entry << " is not indexed: " << error.what() << std::endl;
   }
+  spent_ += platform::host().ElapsedSeconds() - now;
   AfterChange();
 }
 
@@ -62,6 +72,20 @@ void IndexWriter::AfterChange() {
 void IndexWriter::Flush() {
   if (stopped_ || !index_ || !index_->inTransaction()) return;
   if (!index_->Commit()) Stop();
+}
+
+bool IndexPending(SearchIndex& index) {
+  std::vector<PendingPage> pending;
+  if (!index.Pending(pending)) return false;
+  if (pending.empty()) return true;
+  if (!index.Begin()) return false;
+  for (const PendingPage& waiting : pending) {
+    StoredPage page{waiting.entry, waiting.address, waiting.path,
+                    platform::HostPath(waiting.path).value_or("")};
+    std::optional<IndexedPage> record = ReadStoredPage(page, waiting.contentType);
+    if (!(record ? index.Put(*record) : index.Remove(page.entry))) return false;
+  }
+  return index.Commit();
 }
 
 void IndexWriter::Stop() {

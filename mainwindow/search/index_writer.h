@@ -21,11 +21,14 @@ namespace search {
 inline constexpr int kScanBusyMillis = 200;
 // How long a batch of changes may stay uncommitted, in seconds.
 inline constexpr double kBatchSeconds = 0.5;
+// The most that indexing may add to a scan, as a share of the scan's own time. Pages it
+// has no time for wait in the index, and the next search indexes them first.
+inline constexpr double kScanShare = 0.25;
 
 class IndexWriter {
  public:
   // notes receives the one message about a problem.
-  IndexWriter(std::string indexHostPath, std::ostream& notes);
+  IndexWriter(std::string indexHostPath, std::ostream& notes, double scanShare = kScanShare);
   ~IndexWriter();
   IndexWriter(const IndexWriter&) = delete;
   IndexWriter& operator=(const IndexWriter&) = delete;
@@ -52,6 +55,12 @@ class IndexWriter {
   std::unique_ptr<SearchIndex> index_;
   bool stopped_ = false;
   double batchStart_ = 0;
+  double scanShare_;
+  double start_;
+  double spent_ = 0;  // seconds spent indexing pages
 };
+
+// Indexes the pages that wait, and ends their wait; false when the index failed.
+bool IndexPending(SearchIndex& index);
 
 }  // namespace search

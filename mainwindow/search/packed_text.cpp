@@ -23,7 +23,7 @@ std::string PackText(std::string_view text) {
   std::string packed(kLengthBytes + packedLength, '\0');
   for (size_t i = 0; i < kLengthBytes; ++i) packed[i] = static_cast<char>((text.size() >> (8 * i)) & 0xFF);
   if (compress2(reinterpret_cast<Bytef*>(packed.data() + kLengthBytes), &packedLength,
-                reinterpret_cast<const Bytef*>(text.data()), text.size(), Z_BEST_SPEED) != Z_OK)
+                reinterpret_cast<const Bytef*>(text.data()), text.size(), Z_DEFAULT_COMPRESSION) != Z_OK)
     throw std::bad_alloc();
   packed.resize(kLengthBytes + packedLength);
   return packed;

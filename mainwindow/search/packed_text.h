@@ -1,6 +1,5 @@
-// Page text as the index keeps it: compressed, and fast rather than small, since the
-// scan waits for it; the engine reads it back only to cut snippets and to take a
-// replaced page's words out.
+// Page text as the index keeps it: compressed, since the engine reads it back only to
+// cut snippets and to take a replaced page's words out.
 #pragma once
 
 #include <optional>

@@ -16,6 +16,7 @@
 #include "mainwindow/search/index_writer.h"
 #include "mainwindow/search/scan_indexing.h"
 #include "mainwindow/search/search_command.h"
+#include "mainwindow/search/search_index.h"
 #include "mainwindow/test_fixture.h"
 #include "platform/resolve.h"
 
@@ -230,6 +231,30 @@ TEST_F(ScanSearchTest, AnIndexThatCannotBeWrittenNeverFailsTheScanIsToldOnceAndC
               (std::set<int>{first + 1, first + 2}));
     first += 3;
   }
+}
+
+TEST_F(ScanSearchTest, PagesTheScanHadNoTimeForWaitInTheIndexAndTheNextSearchIndexesThem) {
+  List({Serves("<p>alpha</p>"), Serves("<p>beta</p>"), Serves("<p>gamma</p>")});
+  Scan();
+  for (int entry = 1; entry <= 3; ++entry)
+    tree.Write(Window::PagePath(entry), "<p>late" + std::to_string(entry) + "</p>");
+  {
+    // Time for the first page only: each later one finds the share spent.
+    search::IndexWriter writer(IndexHost(), notes, 0);
+    for (int entry = 1; entry <= 3; ++entry)
+      writer.PageSeen({entry, Url(entry), Window::PagePath(entry), PageHost(entry)});
+  }
+  auto waiting = [&] {
+    std::vector<search::PendingPage> pending;
+    search::SearchIndex reader(IndexHost(), search::SearchIndex::Mode::kRead, 100);
+    EXPECT_TRUE(reader.Pending(pending)) << reader.error();
+    return pending.size();
+  };
+  EXPECT_EQ(waiting(), 2u);
+  EXPECT_EQ(Search("late1 OR late2 OR late3").entries, (std::set<int>{1, 2, 3}));
+  EXPECT_EQ(Search("alpha OR beta OR gamma").status, 1);
+  EXPECT_EQ(waiting(), 0u);
+  EXPECT_EQ(notes.str(), "");
 }
 
 TEST_F(ScanSearchTest, AProgramKilledWhileIndexingLeavesAnIndexTheNextScanUses) {

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "mainwindow/search/index_location.h"
+#include "mainwindow/search/index_writer.h"
 #include "mainwindow/search/search_index.h"
 #include "mainwindow/search/search_output.h"
 #include "mainwindow/search/search_query.h"
@@ -36,6 +37,18 @@ int BadQuery(const std::string& query, const ParsedQuery& parsed, std::ostream& 
   return kSearchBadQuery;
 }
 
+// Pages that a scan had no time for are indexed before the search. When the index is
+// busy or cannot be written, the search goes on over what it holds.
+void IndexWaitingPages(const std::string& indexPath) {
+  std::vector<PendingPage> pending;
+  {
+    SearchIndex reader(indexPath, SearchIndex::Mode::kRead, kSearchBusyMillis);
+    if (!reader.ok() || !reader.Pending(pending) || pending.empty()) return;
+  }
+  SearchIndex writer(indexPath, SearchIndex::Mode::kWrite, kSearchBusyMillis);
+  if (writer.ok()) IndexPending(writer);
+}
+
 }  // namespace
 
 int RunSearchCommand(const SearchRequest& request, std::ostream& out, std::ostream& err) {
@@ -43,6 +56,7 @@ int RunSearchCommand(const SearchRequest& request, std::ostream& out, std::ostre
   ParsedQuery parsed = ParseQuery(query);
   if (!parsed.ok) return BadQuery(query, parsed, err);
   std::optional<std::string> indexPath = IndexHostPath();
+  IndexWaitingPages(indexPath.value_or(""));
   SearchIndex index(indexPath.value_or(""), SearchIndex::Mode::kRead, kSearchBusyMillis);
   Marks marks = MarksFor(request.terminal && !request.json);
   std::vector<Hit> hits;

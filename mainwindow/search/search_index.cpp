@@ -18,12 +18,16 @@ constexpr int kSchemaVersion = 1;
 constexpr char kSchema[] = R"(
 CREATE TABLE pages(entry INTEGER PRIMARY KEY, address TEXT NOT NULL, path TEXT NOT NULL,
                    title TEXT NOT NULL, text BLOB NOT NULL, stamp TEXT NOT NULL);
+CREATE TABLE pending(entry INTEGER PRIMARY KEY, address TEXT NOT NULL, path TEXT NOT NULL,
+                     content_type TEXT NOT NULL);
 CREATE VIEW page_content(entry, title, body) AS SELECT entry, title, page_text(text) FROM pages;
 CREATE VIRTUAL TABLE page_words USING fts5(title, body, content='page_content', content_rowid='entry',
                                            tokenize='unicode61 remove_diacritics 2');
 INSERT INTO page_words(page_words, rank) VALUES('rank', 'bm25(10.0, 1.0)');
 PRAGMA user_version = 1;
 )";
+
+constexpr char kNotPending[] = "DELETE FROM pending WHERE entry = ?1";
 
 // Taking a page's words out of the engine needs the words it was given.
 constexpr char kForgetWords[] =
@@ -151,7 +155,10 @@ SearchIndex::~SearchIndex() {
 }
 
 bool SearchIndex::CreateSchema() {
-  if (!Exec("PRAGMA journal_mode = WAL") || !Exec("PRAGMA synchronous = NORMAL") || !Exec("BEGIN IMMEDIATE"))
+  // Pages large enough for several rows of packed text each: at the default size most
+  // would hold one row and leave the rest empty.
+  if (!Exec("PRAGMA page_size = 16384") || !Exec("PRAGMA journal_mode = WAL") ||
+      !Exec("PRAGMA synchronous = NORMAL") || !Exec("BEGIN IMMEDIATE"))
     return false;
   int64_t version = 0;
   int64_t tables = 0;
@@ -230,6 +237,7 @@ bool SearchIndex::Put(const IndexedPage& page) {
                .Bind(6, page.stamp)
                .Step();
   if (Done(code)) code = words.Bind(1, page.entry).Bind(2, page.title).Bind(3, page.body).Step();
+  if (Done(code)) code = Prepared(kNotPending).Bind(1, page.entry).Step();
   if (Done(code)) return Exec("RELEASE put");
   Fail(code, "cannot index the page");
   sqlite3_exec(db_, "ROLLBACK TO put; RELEASE put", nullptr, nullptr, nullptr);
@@ -242,6 +250,7 @@ bool SearchIndex::Remove(int32_t entry) {
   Statement& row = Prepared("DELETE FROM pages WHERE entry = ?1");
   int code = forget.Bind(1, entry).Step();
   if (Done(code)) code = row.Bind(1, entry).Step();
+  if (Done(code)) code = Prepared(kNotPending).Bind(1, entry).Step();
   if (Done(code)) return Exec("RELEASE remove");
   Fail(code, "cannot take the page out of the index");
   sqlite3_exec(db_, "ROLLBACK TO remove; RELEASE remove", nullptr, nullptr, nullptr);
@@ -249,8 +258,29 @@ bool SearchIndex::Remove(int32_t entry) {
 }
 
 bool SearchIndex::RemoveAll() {
-  return Exec("INSERT INTO page_words(page_words) VALUES('delete-all'); DELETE FROM pages");
+  return Exec(
+      "INSERT INTO page_words(page_words) VALUES('delete-all'); DELETE FROM pages; DELETE FROM pending");
 }
+
+bool SearchIndex::Defer(const PendingPage& page) {
+  int code = Prepared("INSERT OR REPLACE INTO pending VALUES(?1, ?2, ?3, ?4)")
+                 .Bind(1, page.entry)
+                 .Bind(2, page.address)
+                 .Bind(3, page.path)
+                 .Bind(4, page.contentType)
+                 .Step();
+  return Done(code) || Fail(code, "cannot note the page for later");
+}
+
+bool SearchIndex::Pending(std::vector<PendingPage>& pages) {
+  Statement& query = Prepared("SELECT entry, address, path, content_type FROM pending ORDER BY entry");
+  int code;
+  while ((code = query.Step()) == SQLITE_ROW)
+    pages.push_back({static_cast<int32_t>(query.Int(0)), query.Text(1), query.Text(2), query.Text(3)});
+  return code == SQLITE_DONE || Fail(code, "cannot read the search index");
+}
+
+bool SearchIndex::Optimize() { return Exec("INSERT INTO page_words(page_words) VALUES('optimize')"); }
 
 bool SearchIndex::StampOf(int32_t entry, std::string& stamp) {
   Statement& query = Prepared("SELECT stamp FROM pages WHERE entry = ?1");

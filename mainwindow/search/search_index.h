@@ -27,6 +27,14 @@ struct IndexedPage {
   std::string stamp;  // what the page file was when it was read: see PageStamp
 };
 
+// A stored page that waits to be indexed.
+struct PendingPage {
+  int32_t entry = 0;
+  std::string address;
+  std::string path;  // Windows form
+  std::string contentType;
+};
+
 struct Hit {
   int32_t entry = 0;
   std::string title;
@@ -65,10 +73,15 @@ class SearchIndex {
   bool Commit();
   bool inTransaction() const { return inTransaction_; }
 
-  // Adds the page, or replaces what the index held for its entry.
+  // Adds the page, or replaces what the index held for its entry; either ends its wait.
   bool Put(const IndexedPage& page);
   bool Remove(int32_t entry);
   bool RemoveAll();
+  // Notes the page as waiting to be indexed.
+  bool Defer(const PendingPage& page);
+  bool Pending(std::vector<PendingPage>& pages);
+  // Merges the engine's pieces of index into one: smaller and faster to search.
+  bool Optimize();
   // The stamp of the entry's page as indexed; empty when the entry is not indexed.
   bool StampOf(int32_t entry, std::string& stamp);
   // The best-ranked pages for the engine's match expression, at most limit of them;
