@@ -2,6 +2,8 @@
 // against `grep -ril` over the same 10,000 pages of generated prose (program start
 // included), what indexing adds to a first scan of 1,000 pages, the index's size
 // against the pages', and how `tarnwick index --rebuild` grows with the pages.
+// The index is measured once the first search has indexed the pages that the scan
+// left waiting.
 //
 // SEARCH_COMPARE_SCALE (default 1) scales the page counts for a quick run.
 #include <httplib.h>
@@ -235,6 +237,11 @@ std::vector<GoalFigure> Measure(SearchBench& bench, const std::string& rareWord)
     goals.push_back(Failed("scans of the search pages", "a scan failed"));
     return goals;
   }
+  // A fast scan leaves most pages waiting in the index; the first search indexes them.
+  ChildFigures first = bench.Run(large, {TARNWICK_PATH, "search", rareWord});
+  std::printf("The first search after the scan of %s pages, indexing the pages that waited: %s\n",
+              Thousands(many).c_str(), Seconds(first.seconds).c_str());
+  std::fflush(stdout);
   goals.push_back(QueryAgainstGrep(bench, large, rareWord, many));
   goals.push_back(IndexSize(large, many));
   ChildFigures largeRebuild = bench.Run(large, {TARNWICK_PATH, "index", "--rebuild"});

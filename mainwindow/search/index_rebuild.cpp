@@ -1,5 +1,6 @@
 #include "mainwindow/search/index_rebuild.h"
 
+#include <map>
 #include <ostream>
 
 #include "databank/data.h"
@@ -64,14 +65,19 @@ int RunIndexRebuild(std::ostream& progress) {
   std::optional<std::string> path = search::IndexHostPath();
   if (!path) return Failed("the program directory has no place for the search index", progress);
   std::unique_ptr<search::SearchIndex> index = OpenForRebuild(*path);
-  if (!index->ok() || !index->Begin() || !index->RemoveAll()) return Failed(index->error(), progress);
+  // The headers are not stored with the pages: the index keeps those it was given.
+  std::map<int32_t, std::string> contentTypes;
+  if (!index->ok() || !index->ContentTypes(contentTypes) || !index->Begin() || !index->RemoveAll())
+    return Failed(index->error(), progress);
   const std::string urlList = Org::ProjectDatabankPath(kProject, "URL list");
   const int32_t count = Data::NextSerial(urlList, "File") - 1;
   int32_t indexed = 0;
   double lastProgress = platform::host().ElapsedSeconds();
   for (int32_t entry = 1; entry <= count; ++entry) {
     std::optional<search::StoredPage> page = StoredPageOf(entry, urlList);
-    std::optional<search::IndexedPage> record = page ? search::ReadStoredPage(*page, "") : std::nullopt;
+    auto known = contentTypes.find(entry);
+    std::optional<search::IndexedPage> record =
+        page ? search::ReadStoredPage(*page, known != contentTypes.end() ? known->second : "") : std::nullopt;
     if (record) {
       if (!index->Put(*record)) return Failed(index->error(), progress);
       ++indexed;

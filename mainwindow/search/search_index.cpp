@@ -17,7 +17,7 @@ constexpr int kSchemaVersion = 1;
 // so cuts its snippets from the text that was indexed.
 constexpr char kSchema[] = R"(
 CREATE TABLE pages(entry INTEGER PRIMARY KEY, address TEXT NOT NULL, path TEXT NOT NULL,
-                   title TEXT NOT NULL, text BLOB NOT NULL, stamp TEXT NOT NULL);
+                   title TEXT NOT NULL, text BLOB NOT NULL, stamp TEXT NOT NULL, content_type TEXT NOT NULL);
 CREATE TABLE pending(entry INTEGER PRIMARY KEY, address TEXT NOT NULL, path TEXT NOT NULL,
                      content_type TEXT NOT NULL);
 CREATE VIEW page_content(entry, title, body) AS SELECT entry, title, page_text(text) FROM pages;
@@ -225,7 +225,7 @@ bool SearchIndex::Put(const IndexedPage& page) {
   std::string packed = PackText(page.body);
   if (!Exec("SAVEPOINT put")) return false;
   Statement& forget = Prepared(kForgetWords);
-  Statement& row = Prepared("INSERT OR REPLACE INTO pages VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+  Statement& row = Prepared("INSERT OR REPLACE INTO pages VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   Statement& words = Prepared("INSERT INTO page_words(rowid, title, body) VALUES(?1, ?2, ?3)");
   int code = forget.Bind(1, page.entry).Step();
   if (Done(code))
@@ -235,6 +235,7 @@ bool SearchIndex::Put(const IndexedPage& page) {
                .Bind(4, page.title)
                .BindBlob(5, packed)
                .Bind(6, page.stamp)
+               .Bind(7, page.contentType)
                .Step();
   if (Done(code)) code = words.Bind(1, page.entry).Bind(2, page.title).Bind(3, page.body).Step();
   if (Done(code)) code = Prepared(kNotPending).Bind(1, page.entry).Step();
@@ -260,6 +261,13 @@ bool SearchIndex::Remove(int32_t entry) {
 bool SearchIndex::RemoveAll() {
   return Exec(
       "INSERT INTO page_words(page_words) VALUES('delete-all'); DELETE FROM pages; DELETE FROM pending");
+}
+
+bool SearchIndex::ContentTypes(std::map<int32_t, std::string>& types) {
+  Statement& query = Prepared("SELECT entry, content_type FROM pages WHERE content_type != ''");
+  int code;
+  while ((code = query.Step()) == SQLITE_ROW) types[static_cast<int32_t>(query.Int(0))] = query.Text(1);
+  return code == SQLITE_DONE || Fail(code, "cannot read the search index");
 }
 
 bool SearchIndex::Defer(const PendingPage& page) {

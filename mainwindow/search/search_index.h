@@ -24,7 +24,8 @@ struct IndexedPage {
   std::string path;  // the page file, Windows form
   std::string title;
   std::string body;
-  std::string stamp;  // what the page file was when it was read: see PageStamp
+  std::string stamp;        // what the page file was when it was read: see PageStamp
+  std::string contentType;  // the header the page came with, empty when unknown
 };
 
 // A stored page that waits to be indexed.
@@ -77,6 +78,8 @@ class SearchIndex {
   bool Put(const IndexedPage& page);
   bool Remove(int32_t entry);
   bool RemoveAll();
+  // The Content-Type headers that indexed pages came with, by entry, where known.
+  bool ContentTypes(std::map<int32_t, std::string>& types);
   // Notes the page as waiting to be indexed.
   bool Defer(const PendingPage& page);
   bool Pending(std::vector<PendingPage>& pages);

@@ -34,6 +34,7 @@ std::optional<IndexedPage> ReadStoredPage(const StoredPage& page, std::string_vi
   record.title = std::move(text.title);
   record.body = std::move(text.body);
   record.stamp = StampText(*info);
+  record.contentType = std::string(contentType);
   return record;
 }
 
