@@ -1,6 +1,5 @@
 #include "mainwindow/search/index_rebuild.h"
 
-#include <map>
 #include <ostream>
 
 #include "databank/data.h"
@@ -66,8 +65,7 @@ int RunIndexRebuild(std::ostream& progress) {
   if (!path) return Failed("the program directory has no place for the search index", progress);
   std::unique_ptr<search::SearchIndex> index = OpenForRebuild(*path);
   // The headers are not stored with the pages: the index keeps those it was given.
-  std::map<int32_t, std::string> contentTypes;
-  if (!index->ok() || !index->ContentTypes(contentTypes) || !index->Begin() || !index->RemoveAll())
+  if (!index->ok() || !index->KeepContentTypes() || !index->Begin() || !index->RemoveAll())
     return Failed(index->error(), progress);
   const std::string urlList = Org::ProjectDatabankPath(kProject, "URL list");
   const int32_t count = Data::NextSerial(urlList, "File") - 1;
@@ -75,9 +73,10 @@ int RunIndexRebuild(std::ostream& progress) {
   double lastProgress = platform::host().ElapsedSeconds();
   for (int32_t entry = 1; entry <= count; ++entry) {
     std::optional<search::StoredPage> page = StoredPageOf(entry, urlList);
-    auto known = contentTypes.find(entry);
+    std::string contentType;
+    if (page && !index->KeptContentType(entry, contentType)) return Failed(index->error(), progress);
     std::optional<search::IndexedPage> record =
-        page ? search::ReadStoredPage(*page, known != contentTypes.end() ? known->second : "") : std::nullopt;
+        page ? search::ReadStoredPage(*page, contentType) : std::nullopt;
     if (record) {
       if (!index->Put(*record)) return Failed(index->error(), progress);
       ++indexed;

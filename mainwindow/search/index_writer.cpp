@@ -35,10 +35,18 @@ SearchIndex* IndexWriter::Index() {
 }
 
 void IndexWriter::PagePlaced(const StoredPage& page, std::string_view contentType) {
+  const double began = platform::host().ElapsedSeconds();
   Index(page, contentType);
+  spent_ += platform::host().ElapsedSeconds() - began;
 }
 
 void IndexWriter::PageSeen(const StoredPage& page) {
+  const double began = platform::host().ElapsedSeconds();
+  Follow(page);
+  spent_ += platform::host().ElapsedSeconds() - began;
+}
+
+void IndexWriter::Follow(const StoredPage& page) {
   SearchIndex* index = Index();
   std::string indexed;
   if (index == nullptr || !index->StampOf(page.entry, indexed)) return Stop();
@@ -49,8 +57,7 @@ void IndexWriter::PageSeen(const StoredPage& page) {
 void IndexWriter::Index(const StoredPage& page, std::string_view contentType) {
   SearchIndex* index = Index();
   if (index == nullptr) return;
-  const double now = platform::host().ElapsedSeconds();
-  if (spent_ > scanShare_ * (now - start_)) {
+  if (spent_ > scanShare_ * (platform::host().ElapsedSeconds() - start_)) {
     if (!index->Defer({page.entry, page.address, page.path, std::string(contentType)})) return Stop();
     return AfterChange();
   }
@@ -60,7 +67,6 @@ void IndexWriter::Index(const StoredPage& page, std::string_view contentType) {
   } catch (const std::exception& error) {
     notes_ << "tarnwick: page " << page.entry << " is not indexed: " << error.what() << std::endl;
   }
-  spent_ += platform::host().ElapsedSeconds() - now;
   AfterChange();
 }
 

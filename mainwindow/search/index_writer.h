@@ -45,6 +45,8 @@ class IndexWriter {
 
  private:
   SearchIndex* Index();
+  // The index follows the page file when the two differ.
+  void Follow(const StoredPage& page);
   void Index(const StoredPage& page, std::string_view contentType);
   // Ends indexing for this scan after the index's problem, told once.
   void Stop();
@@ -57,7 +59,7 @@ class IndexWriter {
   double batchStart_ = 0;
   double scanShare_;
   double start_;
-  double spent_ = 0;  // seconds spent indexing pages
+  double spent_ = 0;  // seconds spent on the index
 };
 
 // Indexes the pages that wait, and ends their wait; false when the index failed.

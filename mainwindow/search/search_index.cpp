@@ -56,10 +56,12 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   int code() const { return code_; }
+  // A statement that did not prepare keeps its error.
   void Reset() {
+    if (statement_ == nullptr) return;
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
-    if (statement_ != nullptr) code_ = SQLITE_OK;
+    code_ = SQLITE_OK;
   }
   Statement& Bind(int index, int64_t value) {
     if (code_ == SQLITE_OK) code_ = sqlite3_bind_int64(statement_, index, value);
@@ -263,11 +265,20 @@ bool SearchIndex::RemoveAll() {
       "INSERT INTO page_words(page_words) VALUES('delete-all'); DELETE FROM pages; DELETE FROM pending");
 }
 
-bool SearchIndex::ContentTypes(std::map<int32_t, std::string>& types) {
-  Statement& query = Prepared("SELECT entry, content_type FROM pages WHERE content_type != ''");
-  int code;
-  while ((code = query.Step()) == SQLITE_ROW) types[static_cast<int32_t>(query.Int(0))] = query.Text(1);
-  return code == SQLITE_DONE || Fail(code, "cannot read the search index");
+bool SearchIndex::KeepContentTypes() {
+  return Exec(
+      "DROP TABLE IF EXISTS temp.kept_types; CREATE TEMP TABLE kept_types(entry INTEGER PRIMARY KEY, type "
+      "TEXT); "
+      "INSERT INTO temp.kept_types SELECT entry, content_type FROM pages WHERE content_type != ''");
+}
+
+bool SearchIndex::KeptContentType(int32_t entry, std::string& type) {
+  Statement& query = Prepared("SELECT type FROM temp.kept_types WHERE entry = ?1");
+  int code = query.Bind(1, entry).Step();
+  if (!Done(code)) return Fail(code, "cannot read the search index");
+  type = code == SQLITE_ROW ? query.Text(0) : std::string();
+  query.Reset();
+  return true;
 }
 
 bool SearchIndex::Defer(const PendingPage& page) {

@@ -78,8 +78,11 @@ class SearchIndex {
   bool Put(const IndexedPage& page);
   bool Remove(int32_t entry);
   bool RemoveAll();
-  // The Content-Type headers that indexed pages came with, by entry, where known.
-  bool ContentTypes(std::map<int32_t, std::string>& types);
+  // Keeps the Content-Type headers that the indexed pages came with, aside from the
+  // index, for KeptContentType while this connection lasts.
+  bool KeepContentTypes();
+  // The kept header of the entry's page; empty when unknown.
+  bool KeptContentType(int32_t entry, std::string& type);
   // Notes the page as waiting to be indexed.
   bool Defer(const PendingPage& page);
   bool Pending(std::vector<PendingPage>& pages);
