@@ -85,10 +85,10 @@ class Indexer {
   // How fetching the page into its file went, why in reason when it failed; nullopt
   // when the program was closed or the scan stopped during the transfer.
   std::optional<EntryOutcome> FetchPage(int32_t entry, const std::string& url, const std::string& pagePath,
-                                        std::string& reason);
+                                        std::string& reason, std::string& contentType);
   // A refresh of a stored page: nullopt when the program was closed during it.
   std::optional<EntryOutcome> RefreshPage(int32_t entry, const std::string& url, const std::string& pagePath,
-                                          std::string& reason);
+                                          std::string& reason, std::string& contentType);
   std::optional<ScanTransfers::Planned> PlanFetch(int32_t entry) const;
   void Tally(const EntryReport& report, ScanSummary& summary);
   // Fetches the entry's url while window events run; nullopt when the program was

@@ -1,5 +1,5 @@
 // tarnwick: the page indexer. Without a command it opens the window; `scan` and `add`
-// do the window's work from the command line.
+// do the window's work from the command line, `search` finds stored pages.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -20,7 +20,9 @@
 #include "mainwindow/display_check.h"
 #include "mainwindow/indexer.h"
 #include "mainwindow/qt/window_module.h"
-#include "mainwindow/transfer_page_fetcher.h"
+#include "mainwindow/scan_module.h"
+#include "mainwindow/search/index_rebuild.h"
+#include "mainwindow/search/search_command.h"
 #include "platform/host.h"
 #include "platform/resolve.h"
 
@@ -47,18 +49,28 @@ std::optional<std::string> UnreachableDisplay(int argc, char** argv) {
   return Window::UnreachableXDisplay(Var("DISPLAY"));
 }
 
-// The window module beside the program, or where the installation puts it.
-void* LoadWindowModule(std::string& error) {
+// A module beside the program, or where the installation puts it.
+void* LoadModule(const char* fileName, std::string& error) {
   std::filesystem::path folder = std::filesystem::path(platform::host().ExecutablePath()).parent_path();
   for (const std::filesystem::path& candidate :
-       {folder / kTarnwickWindowModule, folder / ".." / "lib" / "tarnwick" / kTarnwickWindowModule}) {
+       {folder / fileName, folder / ".." / "lib" / "tarnwick" / fileName}) {
     if (!std::filesystem::exists(candidate)) continue;
     if (void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
     error = ::dlerror();
     return nullptr;
   }
-  error = std::string("no ") + kTarnwickWindowModule + " beside the program";
+  error = std::string("no ") + fileName + " beside the program";
   return nullptr;
+}
+
+// The module's entry point; null, with a message, when it cannot be loaded.
+void* EntryPoint(const char* fileName, const char* name, const char* what) {
+  std::string error;
+  void* module = LoadModule(fileName, error);
+  void* entry = module ? ::dlsym(module, name) : nullptr;
+  if (entry == nullptr)
+    std::cerr << "tarnwick: cannot load " << what << ": " << (module ? "no entry point" : error) << "\n";
+  return entry;
 }
 
 int RunWindow(int argc, char** argv) {
@@ -70,15 +82,15 @@ int RunWindow(int argc, char** argv) {
     std::cerr << "tarnwick: " << *why << "; `tarnwick scan` scans without one\n";
     return 1;
   }
-  std::string error;
-  void* module = LoadWindowModule(error);
-  auto run =
-      module ? reinterpret_cast<TarnwickRunWindowFunction>(::dlsym(module, kTarnwickRunWindowName)) : nullptr;
-  if (run == nullptr) {
-    std::cerr << "tarnwick: cannot load the window: " << (module ? "no entry point" : error) << "\n";
-    return 1;
-  }
-  return run(argc, argv);
+  auto run = reinterpret_cast<TarnwickRunWindowFunction>(
+      EntryPoint(kTarnwickWindowModule, kTarnwickRunWindowName, "the window"));
+  return run ? run(argc, argv) : 1;
+}
+
+int RunScan(const Window::Command& command) {
+  auto run = reinterpret_cast<TarnwickRunScanFunction>(
+      EntryPoint(kTarnwickScanModule, kTarnwickRunScanName, "the scan"));
+  return run ? run(command) : 1;
 }
 
 // Refused addresses are told, and then nothing is added: a list half added is worse
@@ -117,15 +129,13 @@ int Run(int argc, char** argv) {
       return Add(command.sources);
     case Kind::kList:
       return Window::RunListCommand(command.json, std::cout);
-    case Kind::kScan: {
-      transfer::FetchOptions options =
-          Window::WithScanOptions(command, Window::FetchOptionsFromEnvironment());
-      Window::TransferPageFetcher fetcher(options);
-      Window::ScanMode mode = command.refresh ? Window::ScanMode::kRefresh : Window::ScanMode::kNewPages;
-      Window::ScanView view{.quiet = command.quiet,
-                            .terminal = !command.quiet && ::isatty(STDERR_FILENO) == 1};
-      return Window::RunScanCommand(fetcher, options.jobs, std::cerr, view, mode);
-    }
+    case Kind::kScan:
+      return RunScan(command);
+    case Kind::kSearch:
+      return search::RunSearchCommand(
+          {command.query, command.json, command.limit, ::isatty(STDOUT_FILENO) == 1}, std::cout, std::cerr);
+    case Kind::kIndexRebuild:
+      return Window::RunIndexRebuild(std::cerr);
     case Kind::kWindow:
       break;
   }

@@ -134,8 +134,9 @@ std::optional<EntryReport> Indexer::ScanEntry(int32_t entry, int32_t count) {
     report.outcome = EntryOutcome::kSkipped;
     return report;
   }
-  std::optional<EntryOutcome> outcome = stored ? RefreshPage(entry, report.address, path, report.reason)
-                                               : FetchPage(entry, report.address, path, report.reason);
+  std::optional<EntryOutcome> outcome =
+      stored ? RefreshPage(entry, report.address, path, report.reason, report.contentType)
+             : FetchPage(entry, report.address, path, report.reason, report.contentType);
   if (!outcome) return std::nullopt;
   report.outcome = *outcome;
   report.keptStoredCopy = stored && *outcome == EntryOutcome::kFailed;
@@ -143,7 +144,8 @@ std::optional<EntryReport> Indexer::ScanEntry(int32_t entry, int32_t count) {
 }
 
 std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string& url,
-                                               const std::string& pagePath, std::string& reason) {
+                                               const std::string& pagePath, std::string& reason,
+                                               std::string& contentType) {
   std::optional<std::string> pageHostPath = platform::HostPath(pagePath);
   if (!pageHostPath) {
     transfers_.Skip(entry);
@@ -161,6 +163,7 @@ std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string&
     PlaceEmptyPage(*pageHostPath);
     return EntryOutcome::kFailed;
   }
+  contentType = result->contentType;
   if (!PlacePage(result->bodyPath, *pageHostPath)) {
     // The page is recorded now: an older page left in its place would count as stored.
     platform::RemoveHost(*pageHostPath);
@@ -173,7 +176,8 @@ std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string&
 
 // Every failure leaves the stored page as it is: a refresh never empties a page.
 std::optional<EntryOutcome> Indexer::RefreshPage(int32_t entry, const std::string& url,
-                                                 const std::string& pagePath, std::string& reason) {
+                                                 const std::string& pagePath, std::string& reason,
+                                                 std::string& contentType) {
   std::optional<std::string> pageHostPath = platform::HostPath(pagePath);
   if (!pageHostPath) {
     transfers_.Skip(entry);
@@ -205,6 +209,7 @@ std::optional<EntryOutcome> Indexer::RefreshPage(int32_t entry, const std::strin
     return EntryOutcome::kFailed;
   }
   validators_.Put(entry, url, result->validators, result->bytes);
+  contentType = result->contentType;
   return EntryOutcome::kUpdated;
 }
 

@@ -17,6 +17,7 @@ struct EntryReport {
   EntryOutcome outcome = EntryOutcome::kSkipped;
   std::string reason;           // why a fetch failed
   bool keptStoredCopy = false;  // failed, and the page stored before stays
+  std::string contentType{};    // the Content-Type header of a stored page
 };
 
 class ScanObserver {
@@ -25,6 +26,24 @@ class ScanObserver {
   // A scan of entries 1 to count begins; count is the one read afresh for it.
   virtual void ScanBegins(int32_t /*count*/) {}
   virtual void EntryDone(const EntryReport& report) = 0;
+};
+
+// Tells one observer, then the other when there is one.
+class ScanObserverPair : public ScanObserver {
+ public:
+  ScanObserverPair(ScanObserver& first, ScanObserver* second) : first_(first), second_(second) {}
+  void ScanBegins(int32_t count) override {
+    first_.ScanBegins(count);
+    if (second_ != nullptr) second_->ScanBegins(count);
+  }
+  void EntryDone(const EntryReport& report) override {
+    first_.EntryDone(report);
+    if (second_ != nullptr) second_->EntryDone(report);
+  }
+
+ private:
+  ScanObserver& first_;
+  ScanObserver* second_;
 };
 
 struct ScanSummary {

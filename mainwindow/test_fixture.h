@@ -62,6 +62,7 @@ class FakeFetcher : public Window::PageFetcher {
     bool bodyLost = false;     // reported fetched, but its body file is gone
     bool notModified = false;  // answers a conditional request with 304
     transfer::Validators validators;
+    std::string contentType{};
   };
   static Page Serves(std::string body, int polls = 0) {
     Page page;
@@ -145,6 +146,7 @@ class FakeFetcher : public Window::PageFetcher {
     result.reason = transfer.page.reason;
     result.validators = transfer.page.validators;
     result.notModified = transfer.page.notModified && transfer.page.ok;
+    result.contentType = transfer.page.contentType;
     if (result.ok && !result.notModified) {
       result.bodyPath = platform::HiddenSiblingPath(transfer.destination, "body");
       if (!transfer.page.bodyLost) std::ofstream(result.bodyPath, std::ios::binary) << transfer.page.body;

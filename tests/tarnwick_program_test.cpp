@@ -374,11 +374,13 @@ TEST_F(TarnwickProgramTest, EightJobsLeaveTheSameFilesRecordsAndProgressAsOne) {
     ProgramRun run = Tarnwick({"scan", "--jobs", jobs});
     EXPECT_EQ(run.status, 1) << run.err;
     // The program directory byte for byte, but for the STATUS databank, whose login
-    // time moves on; and the progress lines.
+    // time moves on, and the search index, which holds the page files' stamps; and the
+    // progress lines.
     std::map<std::string, std::string> seen = {{"(progress)", run.err}};
     for (const auto& entry : std::filesystem::directory_iterator(tree_.Host("C:\\Prog"))) {
       std::string name = entry.path().filename().string();
-      if (name != "STATUS") seen[name] = ReadFile(entry.path().string());
+      if (name != "STATUS" && !name.starts_with("Search index.db"))
+        seen[name] = ReadFile(entry.path().string());
     }
     return seen;
   };

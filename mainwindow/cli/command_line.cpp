@@ -15,6 +15,10 @@ const char kUsage[] =
     "       tarnwick add [-i FILE] [-] [--local PATH] [--] ADDRESS...\n"
     "                                        append addresses to the address list\n"
     "       tarnwick list [--json]           show the list and what each entry's page is\n"
+    "       tarnwick search [--json] [--limit N] QUERY...\n"
+    "                                        find stored pages: word, word*, \"a phrase\",\n"
+    "                                        x OR y, -excluded; words are ANDed\n"
+    "       tarnwick index --rebuild         index every stored page again\n"
     "       tarnwick [scan | add | list] --help\n"
     "       tarnwick --version\n";
 
@@ -126,6 +130,11 @@ constexpr ScanOption kScanOptions[] = {
      "--user-agent wants a text without control characters"},
 };
 
+bool ParseNumber(std::string_view text, int& number, int least, int most) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size() && number >= least && number <= most;
+}
+
 Command ScanCommand(const std::vector<std::string>& args) {
   Command command;
   command.kind = Command::Kind::kScan;
@@ -216,6 +225,35 @@ Command ListCommand(const std::vector<std::string>& args) {
   return command;
 }
 
+// Only --json, --limit and -- are options: any other word, "-excluded" among them,
+// belongs to the query.
+Command SearchCommand(const std::vector<std::string>& args) {
+  Command command = OfKind(Command::Kind::kSearch);
+  bool options = true;
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--json") {
+      command.json = true;
+    } else if (options && (arg == "--limit" || arg.starts_with("--limit="))) {
+      if (arg == "--limit" && ++i == args.size()) return UsageError("missing value for --limit");
+      std::string_view value = arg == "--limit" ? std::string_view(args[i]) : arg.substr(8);
+      if (!ParseNumber(value, command.limit, 1, 10000))
+        return UsageError("--limit wants a number from 1 to 10000");
+    } else {
+      command.query.emplace_back(arg);
+    }
+  }
+  if (command.query.empty()) return UsageError("search wants a query");
+  return command;
+}
+
+Command IndexCommand(const std::vector<std::string>& args) {
+  if (args.size() != 2 || args[1] != "--rebuild") return UsageError("index wants --rebuild");
+  return OfKind(Command::Kind::kIndexRebuild);
+}
+
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
@@ -227,6 +265,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (first == "scan") return ScanCommand(args);
   if (first == "add") return AddCommand(args);
   if (first == "list") return ListCommand(args);
+  if (first == "search") return SearchCommand(args);
+  if (first == "index") return IndexCommand(args);
   return WindowCommand(args);
 }
 

@@ -22,7 +22,7 @@ struct AddSource {
 };
 
 struct Command {
-  enum class Kind { kWindow, kScan, kAdd, kList, kHelp, kVersion, kUsageError };
+  enum class Kind { kWindow, kScan, kAdd, kList, kSearch, kIndexRebuild, kHelp, kVersion, kUsageError };
   Kind kind = Kind::kWindow;
   int jobs = 0;        // scan: transfers at once; 0 when not given
   bool quiet = false;  // scan: only failures and the summary
@@ -33,7 +33,9 @@ struct Command {
   std::optional<double> waitSeconds;
   std::optional<std::string> userAgent;
   std::vector<AddSource> sources;  // add
-  bool json = false;               // list
+  bool json = false;               // list, search: output for scripts
+  std::vector<std::string> query;  // search: the query's words
+  int limit = 10;                  // search: results at most
   std::string topic;               // help: the command it is about; empty for all
   std::string error;               // usage error: what was wrong
 };

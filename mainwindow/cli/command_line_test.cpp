@@ -191,12 +191,46 @@ TEST(CommandLineTest, RefusesWrongCommandsAndOptions) {
       {"scan", "--"},
       {"scan", "-"},
       {"-platform", "offscreen", "scan"},
+      {"search"},
+      {"search", "--json"},
+      {"search", "--limit", "0", "fox"},
+      {"search", "fox", "--limit"},
+      {"search", "--limit=11x", "fox"},
+      {"index"},
+      {"index", "--rebuild", "now"},
+      {"index", "--rebiuld"},
   };
   for (const Args& args : refused) {
     Command command = ParseCommandLine(args);
     EXPECT_EQ(command.kind, Kind::kUsageError) << Joined(args);
     EXPECT_FALSE(command.error.empty()) << Joined(args);
   }
+}
+
+TEST(CommandLineTest, SearchTakesItsOptionsAnywhereAndTheRestAsTheQuery) {
+  struct Case {
+    Args args;
+    Args query;
+    bool json;
+    int limit;
+  };
+  const std::vector<Case> cases = {
+      {{"search", "fox"}, {"fox"}, false, 10},
+      {{"search", "fox", "-dog", "--json"}, {"fox", "-dog"}, true, 10},
+      {{"search", "--limit", "3", "a OR b"}, {"a OR b"}, false, 3},
+      {{"search", "--limit=10000", "\"a b\""}, {"\"a b\""}, false, 10000},
+      {{"search", "--", "--json", "-x"}, {"--json", "-x"}, false, 10},
+      {{"search", "--jobs", "x*"}, {"--jobs", "x*"}, false, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    Command command = ParseCommandLine(c.args);
+    ASSERT_EQ(command.kind, Kind::kSearch) << command.error;
+    EXPECT_EQ(command.query, c.query);
+    EXPECT_EQ(command.json, c.json);
+    EXPECT_EQ(command.limit, c.limit);
+  }
+  EXPECT_EQ(ParseCommandLine({"index", "--rebuild"}).kind, Kind::kIndexRebuild);
 }
 
 }  // namespace

@@ -44,12 +44,13 @@ ProgressStyle StyleOf(const ScanView& view, PageFetcher& fetcher, const int32_t&
 }  // namespace
 
 int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress, const ScanView& view,
-                   ScanMode mode) {
+                   ScanMode mode, ScanObserver* indexing) {
   int32_t count = 0;
   ProgressLines lines(progress, StyleOf(view, fetcher, count));
+  ScanObserverPair observers(lines, indexing);
   Indexer* running = nullptr;
   ConsoleWindow window([&running] { running->Unload(); }, [&lines] { lines.FlushIfDue(); });
-  Indexer indexer(window, fetcher, &lines, jobs);
+  Indexer indexer(window, fetcher, &observers, jobs);
   running = &indexer;
   indexer.Load();
   count = std::max<int32_t>(0, indexer.scanCount());

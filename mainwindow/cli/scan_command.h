@@ -7,6 +7,7 @@
 
 #include "mainwindow/indexer.h"
 #include "mainwindow/page_fetcher.h"
+#include "mainwindow/scan_report.h"
 
 namespace Window {
 
@@ -29,8 +30,9 @@ inline constexpr int kScanCountUnreadable = 1;
 // Start-up, Scan (in the mode) with up to jobs transfers at once, and shut-down, with one progress
 // line per entry and a summary on progress. SIGINT and SIGTERM close the program as
 // closing the window does.
+// indexing, when given, also hears of every entry.
 int RunScanCommand(PageFetcher& fetcher, int jobs, std::ostream& progress, const ScanView& view = {},
-                   ScanMode mode = ScanMode::kNewPages);
+                   ScanMode mode = ScanMode::kNewPages, ScanObserver* indexing = nullptr);
 
 // Appends the entries, each whole, to the address list; tells the list's length on
 // out. 1, with a message on err that names the folder, when the list did not grow by

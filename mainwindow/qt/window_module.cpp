@@ -4,15 +4,18 @@
 #include "mainwindow/qt/window_module.h"
 
 #include <QApplication>
+#include <iostream>
 
 #include "mainwindow/qt/close_on_signals.h"
 #include "mainwindow/qt/main_window.h"
+#include "mainwindow/search/scan_indexing.h"
 #include "mainwindow/transfer_page_fetcher.h"
 
 extern "C" int TarnwickRunWindow(int argc, char** argv) {
   QApplication application(argc, argv);
   Window::TransferPageFetcher fetcher(Window::FetchOptionsFromEnvironment());
-  Window::MainWindow window(fetcher);
+  Window::ScanIndexing indexing(std::cerr);
+  Window::MainWindow window(fetcher, &indexing);
   Window::CloseOnSignals closeOnSignals(window);
   window.Load();
   window.show();

@@ -141,6 +141,9 @@ FetchResult BodyTransfer::Finish(CURLcode code) {
   result.bodyPath = bodyPath_;
   result.bytes = bytes_;
   result.validators = headers_.validators();
+  char* contentType = nullptr;
+  if (curl_easy_getinfo(handle_, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+    result.contentType = contentType;
   return result;
 }
 

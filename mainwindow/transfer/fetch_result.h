@@ -25,6 +25,7 @@ struct FetchResult {
   bool notModified = false;
   // The validators of the page as the server sent them with it.
   Validators validators;
+  std::string contentType;  // the Content-Type header of the final response
 };
 
 }  // namespace transfer

@@ -1,0 +1,113 @@
+#include "mainwindow/search/charset.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <utility>
+
+namespace search {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return lower;
+}
+
+std::string_view Trim(std::string_view text) {
+  const char* blanks = " \t\r\n\f\"'";
+  size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// Browsers read pages labelled Latin-1 or ASCII as windows-1252, whose printable
+// characters at 0x80-0x9F pages written on Windows use.
+std::string IconvName(std::string_view label) {
+  static constexpr std::array<std::string_view, 9> kWindows1252 = {
+      "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "l1", "us-ascii", "ascii", "cp1252", "x-cp1252"};
+  if (std::find(kWindows1252.begin(), kWindows1252.end(), label) != kWindows1252.end()) return "WINDOWS-1252";
+  return std::string(label);
+}
+
+// The bytes in UTF-8 as the named character set decodes them; false when iconv does
+// not know the set or the bytes are not valid in it.
+bool Iconv(std::string_view bytes, const std::string& from, std::string& out) {
+  iconv_t converter = iconv_open("UTF-8", from.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  out.assign(bytes.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  char* to = out.data();
+  size_t toLeft = out.size();
+  bool whole = iconv(converter, &in, &inLeft, &to, &toLeft) != static_cast<size_t>(-1) &&
+               iconv(converter, nullptr, nullptr, &to, &toLeft) != static_cast<size_t>(-1);
+  iconv_close(converter);
+  out.resize(out.size() - toLeft);
+  return whole && inLeft == 0;
+}
+
+// The encoding a byte order mark names and the mark's length; empty when none.
+std::pair<std::string, size_t> ByteOrderMark(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return {"UTF-8", 3};
+  if (bytes.starts_with("\xFF\xFE")) return {"UTF-16LE", 2};
+  if (bytes.starts_with("\xFE\xFF")) return {"UTF-16BE", 2};
+  return {"", 0};
+}
+
+}  // namespace
+
+std::string CharsetOfContentType(std::string_view contentType) {
+  std::string lower = Lower(contentType);
+  size_t at = lower.find("charset=");
+  if (at == std::string::npos) return {};
+  std::string_view value = std::string_view(lower).substr(at + 8);
+  return std::string(Trim(value.substr(0, value.find(';'))));
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    unsigned char c = bytes[i];
+    size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (length == 0 || (length == 2 && c < 0xC2) || i + length > bytes.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string DecodeToUtf8(std::string_view bytes, std::string_view charset) {
+  auto [marked, markLength] = ByteOrderMark(bytes);
+  bytes.remove_prefix(markLength);
+  std::string from = marked.empty() ? IconvName(Lower(Trim(charset))) : marked;
+  if (from.empty() || from == "utf-8" || from == "utf8" || from == "UTF-8") {
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    return Latin1ToUtf8(bytes);
+  }
+  std::string decoded;
+  if (Iconv(bytes, from, decoded)) return decoded;
+  return Latin1ToUtf8(bytes);
+}
+
+}  // namespace search

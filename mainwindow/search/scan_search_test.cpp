@@ -1,0 +1,299 @@
+// Scans of a small site through the scan's index writer, then `tarnwick search` over
+// what they left.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "mainwindow/indexer.h"
+#include "mainwindow/search/index_writer.h"
+#include "mainwindow/search/scan_indexing.h"
+#include "mainwindow/search/search_command.h"
+#include "mainwindow/search/search_index.h"
+#include "mainwindow/test_fixture.h"
+#include "platform/resolve.h"
+
+namespace {
+
+using Page = testing_support::FakeFetcher::Page;
+
+Page Serves(std::string body, std::string contentType = "text/html") {
+  Page page = testing_support::FakeFetcher::Serves(std::move(body));
+  page.contentType = std::move(contentType);
+  return page;
+}
+
+std::string Url(int entry) { return "http://site.test/" + std::to_string(entry); }
+
+struct Found {
+  int status = -1;
+  std::set<int> entries;
+  std::string out;
+  std::string err;
+};
+
+class ScanSearchTest : public testing_support::IndexerTest {
+ protected:
+  // Serves the pages as the next entries of the address list.
+  void List(const std::vector<Page>& pages) {
+    std::vector<std::string> urls;
+    for (const Page& page : pages) {
+      urls.push_back(Url(++listed_));
+      fetcher.pages[urls.back()] = page;
+    }
+    Window::AppendToAddressList(urls);
+  }
+
+  Window::ScanSummary Scan() {
+    ResetModules();
+    Window::Indexer indexer(window, fetcher, &indexing);
+    indexer.Load();
+    return indexer.Scan();
+  }
+
+  Found Search(const std::string& query, bool json = false) {
+    std::ostringstream out;
+    std::ostringstream err;
+    Found found;
+    found.status = search::RunSearchCommand({{query}, json, 100, false}, out, err);
+    found.out = out.str();
+    found.err = err.str();
+    std::istringstream lines(found.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+        found.entries.insert(std::stoi(line));
+    }
+    return found;
+  }
+
+  std::string PageHost(int entry) const { return tree.Host(Window::PagePath(entry)); }
+  std::string IndexHost() const { return tree.Host("C:\\Prog\\Search index.db"); }
+  static int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+
+  std::ostringstream notes;
+  Window::ScanIndexing indexing{notes};
+
+ private:
+  int listed_ = 0;
+};
+
+TEST_F(ScanSearchTest, FindsWhatTheScansLeftInThePagesAndNothingElse) {
+  List({
+      Serves("<meta charset=iso-8859-1><title>Lakes</title><p>Gr\xC3\xBC\xC3\x9F"
+             "e aus Z\xC3\xBCrich</p>",
+             "text/html; charset=utf-8"),
+      Serves("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"><p>caf\xE9 "
+             "cr\xE8me</p>"),
+      Serves("<meta charset=koi8-r><p>\xF0\xD2\xC9\xD7\xC5\xD4</p>"),
+      Serves("<p>na\xC3\xAFve r\xC3\xA9sum\xC3\xA9</p>", ""),
+      Serves("<style>.stylerule{color:red}</style><script>var scriptword = 1;</script>"
+             "<div class=\"markupword\">visible prose</div>"),
+      Serves("<p>ephemeral</p>"),
+      Serves("<p>vanishing</p>"),
+      Serves("<p>oldword</p>"),
+      Serves("<p>original</p>"),
+      Serves("<title>Foxes of the forest</title><p>the quick brown fox jumps</p>"),
+      Serves("<title>Other</title><p>the brown quick fox sleeps</p>"),
+  });
+  ASSERT_EQ(Scan().stored, 11);
+  // Entry 6 emptied, 7 deleted, both failing now; 8 fetched again with new words; 9
+  // changed on disk between scans.
+  tree.Write(Window::PagePath(6), "");
+  std::filesystem::remove(PageHost(7));
+  fetcher.pages[Url(6)] = testing_support::FakeFetcher::Fails("HTTP 404");
+  fetcher.pages[Url(7)] = testing_support::FakeFetcher::Fails("HTTP 410");
+  tree.Write(Window::PagePath(8), "");
+  fetcher.pages[Url(8)] = Serves("<p>newword</p>");
+  tree.Write(Window::PagePath(9), "<p>rewritten</p>");
+  Window::ScanSummary second = Scan();
+  EXPECT_EQ(second.stored, 1);
+  EXPECT_EQ(second.failed, 2);
+  EXPECT_EQ(notes.str(), "");
+
+  struct Case {
+    const char* why;
+    std::string query;
+    int status;
+    std::set<int> entries;
+  };
+  const std::vector<Case> cases = {
+      {"title", "forest", 0, {10}},
+      {"body", "prose", 0, {5}},
+      {"UTF-8 header over a Latin-1 meta", "Z\xC3\xBCrich", 0, {1}},
+      {"accents do not count", "zurich", 0, {1}},
+      {"Latin-1 meta", "caf\xC3\xA9 creme", 0, {2}},
+      {"KOI8-R meta", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", 0, {3}},
+      {"no declaration", "naive", 0, {4}},
+      {"script text", "scriptword", 1, {}},
+      {"style text", "stylerule", 1, {}},
+      {"markup", "markupword", 1, {}},
+      {"emptied page", "ephemeral", 1, {}},
+      {"deleted page", "vanishing", 1, {}},
+      {"refreshed page, old words", "oldword", 1, {}},
+      {"refreshed page, new words", "newword", 0, {8}},
+      {"page changed on disk, old words", "original", 1, {}},
+      {"page changed on disk, new words", "rewritten", 0, {9}},
+      {"words are ANDed", "quick brown", 0, {10, 11}},
+      {"words are ANDed, one missing", "quick zebra", 1, {}},
+      {"phrase", "\"quick brown\"", 0, {10}},
+      {"prefix", "jump*", 0, {10}},
+      {"prefix of a title word", "fore*", 0, {10}},
+      {"OR", "jumps OR sleeps", 0, {10, 11}},
+      {"exclusion", "fox -sleeps", 0, {10}},
+      {"excluded phrase", "fox -\"brown quick\"", 0, {10}},
+      {"unclosed quote", "\"quick brown", 2, {}},
+      {"OR at the end", "fox OR", 2, {}},
+      {"only exclusions", "-fox", 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.why) + ": " + c.query);
+    Found found = Search(c.query);
+    EXPECT_EQ(found.status, c.status) << found.err;
+    EXPECT_EQ(found.entries, c.entries) << found.out;
+    if (c.status == 2) {
+      EXPECT_NE(found.err.find("bad query"), std::string::npos) << found.err;
+    }
+  }
+}
+
+TEST_F(ScanSearchTest, ShowsTitleAddressFileAndAMarkedSnippet) {
+  List({Serves("<title>Foxes</title><p>the quick brown fox jumps over the dog</p>")});
+  Scan();
+  Found text = Search("jumps");
+  EXPECT_EQ(text.out, "1  Foxes\n   " + Url(1) + "\n   " + PageHost(1) +
+                          "\n   the quick brown fox [jumps] over the dog\n");
+  Found json = Search("jumps", true);
+  EXPECT_EQ(json.out, "[\n {\"entry\": 1, \"title\": \"Foxes\", \"address\": \"" + Url(1) +
+                          "\", \"file\": \"" + PageHost(1) +
+                          "\", \"snippet\": \"the quick brown fox [jumps] over the dog\"}\n]\n");
+  EXPECT_EQ(Search("cats", true).out, "[]\n");
+  Found bad = Search("fox \"jumps");
+  EXPECT_EQ(bad.err, "tarnwick: bad query: this quote is not closed\n  fox \"jumps\n      ^\n");
+}
+
+TEST_F(ScanSearchTest, AnIndexThatCannotBeWrittenNeverFailsTheScanIsToldOnceAndCaughtUpNextTime) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // done after a scan of the case's first page
+    std::function<void()> after;   // done after the scan that met the problem
+    std::string told;
+  };
+  sqlite3* other = nullptr;
+  const std::vector<Case> cases = {
+      {"locked by another program",
+       [&] {
+         sqlite3_open(IndexHost().c_str(), &other);
+         sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+       },
+       [&] { sqlite3_close(other); }, "locked"},
+      {"damaged",
+       [&] { std::ofstream(IndexHost(), std::ios::binary | std::ios::trunc) << std::string(8192, 'x'); },
+       [] {}, "the next scan makes a new index"},
+      {"another program's file",
+       [&] {
+         std::filesystem::remove(IndexHost());
+         sqlite3_open(IndexHost().c_str(), &other);
+         sqlite3_exec(other, "CREATE TABLE t(x)", nullptr, nullptr, nullptr);
+         sqlite3_close(other);
+       },
+       [] {}, "not one of this program's"},
+  };
+  int first = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    List({Serves("<p>first</p>")});
+    Scan();
+    c.before();
+    List({Serves("<p>w" + std::to_string(first + 1) + "</p>"),
+          Serves("<p>w" + std::to_string(first + 2) + "</p>")});
+    notes.str("");
+    Window::ScanSummary summary = Scan();
+    EXPECT_EQ(summary.stored, 2);
+    EXPECT_EQ(summary.failed, 0);
+    EXPECT_EQ(Occurrences(notes.str(), "the scan goes on"), 1) << notes.str();
+    EXPECT_NE(notes.str().find(c.told), std::string::npos) << notes.str();
+    c.after();
+    notes.str("");
+    Scan();
+    EXPECT_EQ(notes.str(), "");
+    EXPECT_EQ(Search("w" + std::to_string(first + 1) + " OR w" + std::to_string(first + 2)).entries,
+              (std::set<int>{first + 1, first + 2}));
+    first += 3;
+  }
+}
+
+TEST_F(ScanSearchTest, PagesTheScanHadNoTimeForWaitInTheIndexAndTheNextSearchIndexesThem) {
+  List({Serves("<p>alpha</p>"), Serves("<p>beta</p>"), Serves("<p>gamma</p>")});
+  Scan();
+  for (int entry = 1; entry <= 3; ++entry)
+    tree.Write(Window::PagePath(entry), "<p>late" + std::to_string(entry) + "</p>");
+  {
+    // Time for the first page only: each later one finds the share spent.
+    search::IndexWriter writer(IndexHost(), notes, 0);
+    for (int entry = 1; entry <= 3; ++entry)
+      writer.PageSeen({entry, Url(entry), Window::PagePath(entry), PageHost(entry)});
+  }
+  auto waiting = [&] {
+    std::vector<search::PendingPage> pending;
+    search::SearchIndex reader(IndexHost(), search::SearchIndex::Mode::kRead, 100);
+    EXPECT_TRUE(reader.Pending(pending)) << reader.error();
+    return pending.size();
+  };
+  EXPECT_EQ(waiting(), 2u);
+  EXPECT_EQ(Search("late1 OR late2 OR late3").entries, (std::set<int>{1, 2, 3}));
+  EXPECT_EQ(Search("alpha OR beta OR gamma").status, 1);
+  EXPECT_EQ(waiting(), 0u);
+  EXPECT_EQ(notes.str(), "");
+}
+
+TEST_F(ScanSearchTest, AProgramKilledWhileIndexingLeavesAnIndexTheNextScanUses) {
+  struct Case {
+    const char* name;
+    int committed;  // pages committed before the kill, of three
+  };
+  const std::vector<Case> cases = {{"in the first batch", 0}, {"after a commit", 1}, {"all committed", 3}};
+  List({Serves("<p>one</p>"), Serves("<p>two</p>"), Serves("<p>three</p>"), Serves("<p>four</p>")});
+  Scan();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int entry = 1; entry <= 3; ++entry) {
+      tree.Write(Window::PagePath(entry),
+                 "<p>" + std::string(c.name) + " changed" + std::to_string(entry) + "</p>");
+    }
+    pid_t child = ::fork();
+    if (child == 0) {
+      std::ostringstream ignored;
+      search::IndexWriter writer(IndexHost(), ignored);
+      for (int entry = 1; entry <= 3; ++entry) {
+        writer.PageSeen({entry, Url(entry), Window::PagePath(entry), PageHost(entry)});
+        if (entry == c.committed) writer.Flush();
+      }
+      ::kill(::getpid(), SIGKILL);
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    notes.str("");
+    Window::ScanSummary summary = Scan();
+    EXPECT_EQ(summary.skipped, 4);
+    EXPECT_EQ(summary.failed, 0);
+    EXPECT_EQ(notes.str(), "");
+    EXPECT_EQ(Search("changed1 OR changed2 OR changed3").entries, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(Search("\"" + std::string(c.name) + "\"").entries, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(Search("four").entries, (std::set<int>{4}));
+  }
+}
+
+}  // namespace

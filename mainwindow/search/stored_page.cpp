@@ -1,0 +1,41 @@
+#include "mainwindow/search/stored_page.h"
+
+#include "mainwindow/search/page_text.h"
+#include "platform/files.h"
+
+namespace search {
+
+namespace {
+
+std::string StampText(const platform::FileInfo& info) {
+  if (info.size <= 0) return {};
+  return std::to_string(info.size) + " " + std::to_string(info.mtimeSeconds) + "." +
+         std::to_string(info.mtimeNanos) + " " + std::to_string(info.device) + ":" +
+         std::to_string(info.inode);
+}
+
+}  // namespace
+
+std::string PageStamp(const std::string& hostPath) {
+  std::optional<platform::FileInfo> info = platform::StatHost(hostPath);
+  return info ? StampText(*info) : std::string();
+}
+
+std::optional<IndexedPage> ReadStoredPage(const StoredPage& page, std::string_view contentType) {
+  platform::File file = platform::File::OpenHost(page.hostPath, platform::OpenMode::kRead, false);
+  std::optional<platform::FileInfo> info = file.ok() ? file.Info() : std::nullopt;
+  std::string bytes;
+  if (!info || info->size <= 0 || !file.ReadAll(bytes)) return std::nullopt;
+  PageText text = ExtractPageText(bytes, contentType);
+  IndexedPage record;
+  record.entry = page.entry;
+  record.address = page.address;
+  record.path = page.path;
+  record.title = std::move(text.title);
+  record.body = std::move(text.body);
+  record.stamp = StampText(*info);
+  record.contentType = std::string(contentType);
+  return record;
+}
+
+}  // namespace search

@@ -1,0 +1,28 @@
+// A page file as the index takes it in: read once, with the stamp of what was read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mainwindow/search/search_index.h"
+
+namespace search {
+
+struct StoredPage {
+  int32_t entry = 0;
+  std::string address;
+  std::string path;  // Windows form
+  std::string hostPath;
+};
+
+// What the page file is now: length, modification time and identity; empty when it
+// is missing or empty, which leaves nothing to index.
+std::string PageStamp(const std::string& hostPath);
+
+// The page's record for the index; nullopt when its file is missing, empty or cannot
+// be read. contentType is the header it was fetched with, empty when unknown.
+std::optional<IndexedPage> ReadStoredPage(const StoredPage& page, std::string_view contentType);
+
+}  // namespace search
