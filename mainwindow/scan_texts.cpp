@@ -7,8 +7,13 @@ std::string ProgressText(int32_t done, int32_t count) {
 }
 
 std::string SummaryText(const ScanSummary& summary) {
-  std::string counts = std::to_string(summary.stored) + " stored, " + std::to_string(summary.skipped) +
-                       " skipped, " + std::to_string(summary.failed) + " failed";
+  std::string counts =
+      std::to_string(summary.stored) + " stored, " + std::to_string(summary.skipped) + " skipped, ";
+  if (summary.updated + summary.unchanged > 0) {
+    counts +=
+        std::to_string(summary.updated) + " updated, " + std::to_string(summary.unchanged) + " unchanged, ";
+  }
+  counts += std::to_string(summary.failed) + " failed";
   return summary.stopped ? "Stopped: " + counts : counts;
 }
 

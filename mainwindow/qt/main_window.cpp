@@ -142,6 +142,16 @@ void MainWindow::CreateActions() {
     addDialog_->activateWindow();
   });
 
+  refreshAction_ = new QAction(tr("&Refresh stored pages"), this);
+  refreshAction_->setObjectName("refreshPages");
+  refreshAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  refreshAction_->setToolTip(
+      tr("Ask again for every stored page and keep each unless a newer one comes (Ctrl+R)"));
+  refreshAction_->setIcon(QIcon::fromTheme("view-refresh"));
+  refreshAction_->setShortcutContext(Qt::WindowShortcut);
+  addAction(refreshAction_);
+  connect(refreshAction_, &QAction::triggered, this, [this] { RunScan(ScanMode::kRefresh); });
+
   copyAction_ = new QAction(tr("&Copy address"), this);
   copyAction_->setObjectName("copyAddress");
   copyAction_->setShortcut(QKeySequence::Copy);
@@ -164,6 +174,9 @@ void MainWindow::LayOutAround() {
   addButton_ = Named(new QToolButton(this), "addButton", tr("Add addresses"));
   addButton_->setDefaultAction(addAction_);
   addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  refreshButton_ = Named(new QToolButton(this), "refreshButton", tr("Refresh stored pages"));
+  refreshButton_->setDefaultAction(refreshAction_);
+  refreshButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   stop_ = Named(new QPushButton(tr("S&top"), this), "stop", tr("Stop the scan"));
   stop_->setToolTip(tr("End the scan; pages stored so far stay (Alt+T)"));
   stop_->setEnabled(false);
@@ -176,6 +189,7 @@ void MainWindow::LayOutAround() {
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(addButton_);
+  buttons->addWidget(refreshButton_);
   buttons->addWidget(stop_);
   buttons->addStretch();
   auto* side = new QVBoxLayout;
@@ -219,7 +233,8 @@ void MainWindow::LayOutAround() {
   setMinimumSize(kMinimumSize);
   resize(kDefaultSize);
   setTabOrder(cScan_, addButton_);
-  setTabOrder(addButton_, stop_);
+  setTabOrder(addButton_, refreshButton_);
+  setTabOrder(refreshButton_, stop_);
   setTabOrder(stop_, table_);
 }
 
@@ -315,8 +330,10 @@ void MainWindow::EntryDone(const EntryReport& report) {
   if (observer_ != nullptr) observer_->EntryDone(report);
 }
 
-void MainWindow::ScanClicked() {
-  ScanSummary summary = indexer_.Scan();
+void MainWindow::ScanClicked() { RunScan(ScanMode::kNewPages); }
+
+void MainWindow::RunScan(ScanMode mode) {
+  ScanSummary summary = indexer_.Scan(mode);
   // A click during a scan is ignored; after a close the window is going.
   if (summary.refused || summary.ended) return;
   ScanEnded(summary);

@@ -1,4 +1,4 @@
-// The page indexer's window in Qt Widgets. The controls of the original form make its
+// The page indexer's window in Qt Widgets. The controls of the suite's Windows form make its
 // top strip, where they always were; beside them stand the actions, the progress and
 // Stop, below them the table of entries and the status bar. It only lays out the
 // controls and hands their events to the Indexer and the entry table.
@@ -63,6 +63,7 @@ class MainWindow : public QWidget, public WindowHooks, private ScanObserver {
   void RestoreGeometry();
   void ReadEntries();
   void ScanClicked();
+  void RunScan(ScanMode mode);
   void ScanEnded(const ScanSummary& summary);
   void AddUrlClicked();
   void OpenEntry(int row);
@@ -82,9 +83,11 @@ class MainWindow : public QWidget, public WindowHooks, private ScanObserver {
   QScrollBar* vScroll_ = nullptr;
   QLineEdit* tCurrent_ = nullptr;
   QAction* addAction_ = nullptr;
+  QAction* refreshAction_ = nullptr;
   QAction* copyAction_ = nullptr;
   QAction* openAction_ = nullptr;
   QToolButton* addButton_ = nullptr;
+  QToolButton* refreshButton_ = nullptr;
   QPushButton* stop_ = nullptr;
   QProgressBar* progress_ = nullptr;
   EntriesModel* model_ = nullptr;

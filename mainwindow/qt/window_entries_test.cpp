@@ -264,6 +264,22 @@ TEST_F(WindowEntriesTest, TheAddDialogTakesManyAddressesAndTellsWhichItRefusedAn
   EXPECT_FALSE(Child<QPushButton>(*window, "cAddURL")->isEnabled());
 }
 
+TEST_F(WindowEntriesTest, RefreshAsksAgainForStoredPagesAndKeepsTheUnchangedOnes) {
+  auto window = OpenWindow({Url("/page/1"), Url("/missing")});
+  Click(*window, "cScan");
+  ASSERT_EQ(pageOneAsked_, 1);
+  QAction* refresh = window->findChild<QAction*>("refreshPages");
+  ASSERT_NE(refresh, nullptr);
+  EXPECT_EQ(refresh->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+  refresh->trigger();
+  // The stored page is asked for again and, its bytes the same, left as it was; the
+  // failed one is fetched again as a plain scan would.
+  EXPECT_EQ(pageOneAsked_, 2);
+  EXPECT_EQ(tree.Read("C:\\Prog\\Web1.html"), "page 1");
+  EXPECT_EQ(Child<QStatusBar>(*window, "statusBar")->currentMessage(),
+            "0 stored, 0 skipped, 0 updated, 1 unchanged, 1 failed");
+}
+
 TEST_F(WindowEntriesTest, AddressesAddedByAnotherProgramWhileTheWindowIsOpenAreScanned) {
   auto window = OpenWindow({Url("/page/1")});
   Click(*window, "cScan");
@@ -350,7 +366,7 @@ TEST_F(WindowEntriesTest, TheKeyboardReachesEveryActionAndEveryControlHasAName) 
   QDesktopServices::unsetUrlHandler("file");
 
   for (const char* name : {"Window", "cScan", "Label1", "lURL", "tURL", "cAddURL", "VScroll", "tCurrent",
-                           "addButton", "stop", "progress", "entries", "statusBar"}) {
+                           "addButton", "refreshButton", "stop", "progress", "entries", "statusBar"}) {
     QWidget* control = name == std::string("Window") ? window.get() : Child<QWidget>(*window, name);
     ASSERT_NE(control, nullptr) << name;
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
