@@ -106,22 +106,6 @@ std::string StateText(const ListedEntry& entry) {
   return "not fetched yet";
 }
 
-std::string JsonString(const std::string& text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string json = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      json += std::string("\\u00") + kHex[c >> 4] + kHex[c & 15];
-    } else {
-      json += static_cast<char>(c);
-    }
-  }
-  return json + "\"";
-}
-
 const char* StateName(ListedEntry::State state) {
   switch (state) {
     case ListedEntry::State::kStored:

@@ -1,4 +1,5 @@
-// Text from the address list or the command line, made safe for a terminal.
+// Text from the address list, a page or the command line, made safe for a terminal or
+// for JSON.
 #pragma once
 
 #include <string>
@@ -7,5 +8,9 @@ namespace Window {
 
 // Control characters show as \xHH, never as themselves.
 std::string Shown(const std::string& text);
+
+// A JSON string of text: quotes, backslashes and control characters escaped; other
+// bytes as they are.
+std::string JsonString(const std::string& text);
 
 }  // namespace Window

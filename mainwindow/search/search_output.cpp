@@ -2,28 +2,10 @@
 
 #include <ostream>
 
+#include "mainwindow/cli/shown_text.h"
 #include "mainwindow/search/charset.h"
 
 namespace search {
-
-namespace {
-
-// Control characters of an address or path shown as \xHH, as the scan's progress lines
-// do. Titles and snippets hold none: the index keeps no control characters of a page.
-std::string Printable(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 Marks MarksFor(bool terminal) {
   if (terminal) return {"\x1b[1m", "\x1b[0m"};
@@ -35,8 +17,8 @@ void PrintHits(const std::vector<Hit>& hits, const std::vector<std::string>& fil
     const Hit& hit = hits[i];
     if (i > 0) out << "\n";
     out << hit.entry << "  " << (hit.title.empty() ? "(no title)" : hit.title) << "\n"
-        << "   " << Printable(hit.address) << "\n"
-        << "   " << Printable(files[i]) << "\n"
+        << "   " << Window::Shown(hit.address) << "\n"
+        << "   " << Window::Shown(files[i]) << "\n"
         << "   " << hit.snippet << "\n";
   }
 }
@@ -53,20 +35,7 @@ void PrintHitsAsJson(const std::vector<Hit>& hits, const std::vector<std::string
 }
 
 std::string JsonString(const std::string& text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string utf8 = IsValidUtf8(text) ? text : Latin1ToUtf8(text);
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      out += std::string("\\u00") + kHex[c >> 4] + kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+  return Window::JsonString(IsValidUtf8(text) ? text : Latin1ToUtf8(text));
 }
 
 }  // namespace search
