@@ -21,6 +21,7 @@
 #include "platform/locked_file.h"
 #include "platform/resolve.h"
 #include "platform/write_failures.h"
+#include "platform/write_target.h"
 
 namespace File {
 
@@ -109,9 +110,9 @@ void WriteEntry(std::string name, std::string text) {
   if (TrimBlanks(text).empty() || TrimBlanks(name).empty()) return;
   std::string path = ResolveInterfacePath(name);
   std::string entry = detail::HeaderLine(platform::host().Now()) + "\r\n" + text + "\r\n";
-  auto hostPath = platform::HostPath(path);
-  if (!hostPath) return;
-  std::optional<int> channel = AppendEntry(path, *hostPath, entry);
+  // As a databank: through a link's target, never out of the drive or through a planted link.
+  auto hostPath = platform::WriteTarget(path);
+  std::optional<int> channel = hostPath ? AppendEntry(path, *hostPath, entry) : std::nullopt;
   if (!channel) {
     platform::ReportWriteFailure("the interface file " + path + " could not be written");
     return;
@@ -144,11 +145,16 @@ void DeleteTopEntry(std::string name) {
   std::string path = ResolveInterfacePath(name);
   auto info = platform::StatFile(path);
   if (!info || info->size == 0) return;
+  auto target = platform::WriteTarget(path);
+  if (!target) {
+    platform::ReportWriteFailure("the interface file " + path + " could not be written");
+    return;
+  }
   detail::RemoveDeadSwapClaims(detail::state().interfaceTempDir, platform::HostBaseName(info->hostPath));
   SwapClaim swap(AllocateInterfaceSwap(path));
   if (!swap.ok()) return;
   platform::CrashPoint("queue.swap-claimed");
-  platform::File queue = LockQueue(path, info->hostPath);
+  platform::File queue = LockQueue(path, *target);
   std::string content;
   if (!queue.ok() || !queue.ReadAll(content) || content.empty()) return;
   platform::Channel rebuilt = platform::Channel::Take();

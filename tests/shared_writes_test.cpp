@@ -304,6 +304,24 @@ TEST_F(SharedWritesTest, LinkOutOfTheDriveIsNeverWrittenThrough) {
   }
 }
 
+TEST_F(SharedWritesTest, AQueueLinkedOutOfTheDriveIsNeverWrittenThrough) {
+  const std::string outside = tree.root() + "/outside";
+  const std::string queue = tree.Host("C:\\Prog\\q.txt");
+  const std::string before = "--- Entry by DVQ Default on 08-15-2004 17:03:15\r\nkept\r\n";
+  for (const std::vector<std::string>& call : {std::vector<std::string>{"WriteEntry", "q.txt", "x"},
+                                               std::vector<std::string>{"DeleteTopEntry", "q.txt"}}) {
+    SCOPED_TRACE(call[0]);
+    std::ofstream(outside, std::ios::binary | std::ios::trunc) << before;
+    fs::remove(queue);
+    fs::create_symlink(outside, queue);
+    Outcome run = Zeldb(call);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("could not be written"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadHost(outside), before);
+    EXPECT_TRUE(fs::is_symlink(queue));
+  }
+}
+
 TEST_F(SharedWritesTest, AddToAListLinkedOutOfTheDriveFails) {
   ASSERT_EQ(TarnwickAdd({"http://example.test/1"}).status, 0);
   const std::string list = AddressList();
