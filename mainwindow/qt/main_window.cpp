@@ -90,7 +90,7 @@ MainWindow::~MainWindow() {
   platform::InstallWarningHook({});
 }
 
-// The controls of the original form, where the form put them; the hidden ones among
+// The controls of the suite's Windows form, where the form put them; the hidden ones among
 // them lie outside the strip, as they always did.
 void MainWindow::LayOutStrip() {
   // The size of the suite's 8-point dialog font, so texts fit the twips as drawn.
