@@ -9,12 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -223,20 +223,38 @@ TEST_F(TarnwickCommandLineTest, AnAddThatCannotWriteNamesTheFolderAndTheVariable
     EXPECT_NE(add.err.find(named), std::string::npos) << named << " in " << add.err;
 }
 
+// The text with every date and time, "YYYY-MM-DD HH:MM:SS" or with "T" between, as DATE.
+std::string WithoutDates(std::string text) {
+  const std::string shape = "dddd-dd-dd?dd:dd:dd";
+  auto fits = [&](size_t at) {
+    for (size_t i = 0; i < shape.size(); ++i) {
+      char c = text[at + i];
+      bool ok = shape[i] == 'd'   ? std::isdigit(static_cast<unsigned char>(c)) != 0
+                : shape[i] == '?' ? c == ' ' || c == 'T'
+                                  : c == shape[i];
+      if (!ok) return false;
+    }
+    return true;
+  };
+  for (size_t at = 0; at + shape.size() <= text.size(); ++at) {
+    if (fits(at)) text.replace(at, shape.size(), "DATE");
+  }
+  return text;
+}
+
 TEST_F(TarnwickCommandLineTest, ListShowsEachEntryAndItsPage) {
   ASSERT_EQ(Tarnwick({"add", Url("/page/1"), Url("/missing")}).status, 0);
   ASSERT_EQ(Tarnwick({"scan"}).status, 1);
   ASSERT_EQ(Tarnwick({"add", Url("/page/3")}).status, 0);
   ProgramRun list = Tarnwick({"list"});
   EXPECT_EQ(list.status, 0) << list.err;
-  std::regex date(R"(\d{4}-\d\d-\d\d[ T]\d\d:\d\d:\d\d)");
   const std::string size = std::to_string(PageBody("1").size());
-  EXPECT_EQ(std::regex_replace(list.out, date, "DATE"),
-            "1\t" + Url("/page/1") + "\tstored " + size + " bytes DATE\n2\t" + Url("/missing") +
-                "\tfailed\n3\t" + Url("/page/3") + "\tnot fetched yet\n");
+  EXPECT_EQ(WithoutDates(list.out), "1\t" + Url("/page/1") + "\tstored " + size + " bytes DATE\n2\t" +
+                                        Url("/missing") + "\tfailed\n3\t" + Url("/page/3") +
+                                        "\tnot fetched yet\n");
   ProgramRun json = Tarnwick({"list", "--json"});
   EXPECT_EQ(json.status, 0) << json.err;
-  EXPECT_EQ(std::regex_replace(json.out, date, "DATE"),
+  EXPECT_EQ(WithoutDates(json.out),
             "[\n{\"number\":1,\"address\":\"" + Url("/page/1") + "\",\"state\":\"stored\",\"size\":" + size +
                 ",\"date\":\"DATE\"},\n{\"number\":2,\"address\":\"" + Url("/missing") +
                 "\",\"state\":\"failed\"},\n{\"number\":3,\"address\":\"" + Url("/page/3") +
