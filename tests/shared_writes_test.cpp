@@ -158,7 +158,9 @@ TEST_F(SharedWritesTest, KeyHoldingEqualsIsRefusedAndNothingIsWritten) {
   };
   tree.Write("C:\\Prog\\d", "x=1\r\n");
   for (const auto& call : calls) {
-    SCOPED_TRACE(call[0] + " " + call[1] + " " + call[2]);
+    std::string words;
+    for (const std::string& word : call) words += word + " ";
+    SCOPED_TRACE(words);
     std::map<std::string, std::string> before = Snapshot();
     Outcome run = Zeldb(call);
     EXPECT_EQ(run.status, 2);
