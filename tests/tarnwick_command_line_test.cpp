@@ -360,10 +360,13 @@ TEST_F(TarnwickCommandLineTest, OnATerminalTheScanRedrawsAStatusLineInPlace) {
   EXPECT_EQ(status, 0) << shown;
   EXPECT_NE(shown.find("\r\x1b[K0/2 entries done, 2 transfers under way, 0 B"), std::string::npos) << shown;
   EXPECT_NE(shown.find("[1/2] " + Url("/slow/600") + ": stored"), std::string::npos) << shown;
-  // The status line goes before the summary, which stands on a line of its own, the last.
-  const std::string summary = ": stored\r\n2 of 2 entries: 2 stored, 0 skipped, 0 failed\r\n";
-  ASSERT_NE(shown.find(summary), std::string::npos) << shown;
-  EXPECT_EQ(shown.substr(shown.find(summary) + summary.size()), "") << shown;
+  EXPECT_NE(shown.find("[2/2] " + Url("/page/2") + ": stored\r\n"), std::string::npos) << shown;
+  // The summary stands on a line of its own, the last: right after the last entry's
+  // line, or where the status line, redrawn after it, was taken away.
+  const std::string summary = "2 of 2 entries: 2 stored, 0 skipped, 0 failed\r\n";
+  ASSERT_TRUE(shown.ends_with(summary)) << shown;
+  const std::string before = shown.substr(0, shown.size() - summary.size());
+  EXPECT_TRUE(before.ends_with(": stored\r\n") || before.ends_with("\r\x1b[K")) << shown;
   // Quiet on a terminal: no status line either, only the summary.
   EXPECT_EQ(RunOnTerminal(Spec({"scan", "--quiet"}), status),
             "2 of 2 entries: 0 stored, 2 skipped, 0 failed\r\n");
