@@ -55,7 +55,8 @@ class TarnwickCommandLineTest : public ::testing::Test {
       ++requests_;
       res.set_content(PageBody(req.matches[1]), "text/html");
     });
-    server_.server().Get(R"(/slow/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    server_.server().Get(R"(/slow/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+      ++slowAsked_;
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.matches[1])));
       res.set_content(std::string(20000, 's'), "text/html");
     });
@@ -125,6 +126,7 @@ class TarnwickCommandLineTest : public ::testing::Test {
   testing_support::TempTree tree_;
   transfer_testing::HttpServer server_;
   std::atomic<int> requests_ = 0;
+  std::atomic<int> slowAsked_ = 0;
 };
 
 TEST_F(TarnwickCommandLineTest, AddReadsListFilesAndStandardInputInOrder) {
@@ -317,9 +319,14 @@ TEST_F(TarnwickCommandLineTest, ASignalEndsTheScanWithTheStatusShellsExpect) {
   for (const Case& c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
     SCOPED_TRACE(strsignal(c.signal));
     testing_support::ChildSpec spec = Spec({"scan"});
+    const int askedBefore = slowAsked_;
     pid_t pid = testing_support::StartChild(spec);
-    // Once the scan is waiting for the page, which takes 20 s.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Once the scan is waiting for the page, which takes 20 s: the server has the request.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (slowAsked_ == askedBefore && std::chrono::steady_clock::now() < bound) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(slowAsked_, askedBefore) << "the scan never asked for the page";
     ::kill(pid, c.signal);
     ProgramRun scan = Finish(spec, pid);
     EXPECT_EQ(scan.status, c.status) << scan.err;
