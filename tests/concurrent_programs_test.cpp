@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/databank_lines.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -156,15 +157,7 @@ class SharedDrive {
   Entries ReadEntries(const std::string& databank) {
     const std::string content = tree_.Read(databank);
     Entries found;
-    size_t start = 0;
-    while (start < content.size()) {
-      size_t end = content.find("\r\n", start);
-      if (end == std::string::npos) {
-        ADD_FAILURE() << "last line without its line end: " << content.substr(start);
-        break;
-      }
-      std::string line = content.substr(start, end - start);
-      start = end + 2;
+    for (const std::string& line : testing_support::DatabankLines(content)) {
       size_t equals = line.find('=');
       if (equals == std::string::npos) {
         ADD_FAILURE() << "split or foreign line: [" << line << "]";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/databank_lines.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -108,17 +109,9 @@ class SharedWritesTest : public ::testing::Test {
 // The key=value lines of a databank, each whole with its CR LF.
 std::vector<std::pair<std::string, std::string>> Entries(const std::string& content) {
   std::vector<std::pair<std::string, std::string>> entries;
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "last line without its line end: " << content.substr(start);
-      break;
-    }
-    std::string line = content.substr(start, end - start);
+  for (const std::string& line : testing_support::DatabankLines(content)) {
     size_t equals = line.find('=');
     entries.emplace_back(line.substr(0, equals), equals == std::string::npos ? "" : line.substr(equals + 1));
-    start = end + 2;
   }
   return entries;
 }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "mainwindow/display_text.h"
+
 namespace search {
 
 namespace {
@@ -69,20 +71,6 @@ std::string CharsetOfContentType(std::string_view contentType) {
   return std::string(Trim(value.substr(0, value.find(';'))));
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    unsigned char c = bytes[i];
-    size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (length == 0 || (length == 2 && c < 0xC2) || i + length > bytes.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 std::string Latin1ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
@@ -102,7 +90,7 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view charset) {
   bytes.remove_prefix(markLength);
   std::string from = marked.empty() ? IconvName(Lower(Trim(charset))) : marked;
   if (from.empty() || from == "utf-8" || from == "utf8" || from == "UTF-8") {
-    if (IsValidUtf8(bytes)) return std::string(bytes);
+    if (Window::IsUtf8(bytes)) return std::string(bytes);
     return Latin1ToUtf8(bytes);
   }
   std::string decoded;

@@ -16,7 +16,6 @@ std::string CharsetOfContentType(std::string_view contentType);
 // which decodes any byte.
 std::string DecodeToUtf8(std::string_view bytes, std::string_view charset);
 
-bool IsValidUtf8(std::string_view bytes);
 std::string Latin1ToUtf8(std::string_view bytes);
 
 }  // namespace search

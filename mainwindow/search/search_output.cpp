@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "mainwindow/cli/shown_text.h"
+#include "mainwindow/display_text.h"
 #include "mainwindow/search/charset.h"
 
 namespace search {
@@ -35,7 +36,7 @@ void PrintHitsAsJson(const std::vector<Hit>& hits, const std::vector<std::string
 }
 
 std::string JsonString(const std::string& text) {
-  return Window::JsonString(IsValidUtf8(text) ? text : Latin1ToUtf8(text));
+  return Window::JsonString(Window::IsUtf8(text) ? text : Latin1ToUtf8(text));
 }
 
 }  // namespace search
