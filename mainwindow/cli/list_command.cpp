@@ -1,22 +1,26 @@
 #include "mainwindow/cli/list_command.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 #include "databank/data.h"
 #include "logfiles/file.h"
 #include "mainwindow/cli/shown_text.h"
 #include "mainwindow/indexer.h"
 #include "platform/resolve.h"
+#include "platform/winpath.h"
 #include "project/org.h"
 
 namespace Window {
@@ -28,61 +32,95 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The number of a "File" + number key, as the list's serials are written; 0 for any
-// other key.
-int32_t EntryNumber(const std::string& key) {
-  if (key.size() < 5 || Lower(key.substr(0, 4)) != "file" || key[4] == '0') return 0;
+// The number between prefix and suffix (both in any letter case) of a name such as
+// "File12" or "Web12.html", as the scan writes such names; 0 for any other name.
+int32_t NumberBetween(std::string_view name, std::string_view prefix, std::string_view suffix) {
+  if (name.size() <= prefix.size() + suffix.size() ||
+      !platform::EqualsIgnoringCase(name.substr(0, prefix.size()), prefix) ||
+      !platform::EqualsIgnoringCase(name.substr(name.size() - suffix.size()), suffix)) {
+    return 0;
+  }
+  std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (digits.front() < '1' || digits.front() > '9') return 0;
   int32_t number = 0;
-  auto [end, error] = std::from_chars(key.data() + 4, key.data() + key.size(), number);
-  return error == std::errc() && end == key.data() + key.size() ? number : 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  return error == std::errc() && end == digits.data() + digits.size() ? number : 0;
 }
 
-// Number and value of each "File" + number line of a project list, the first of each.
-// A list that does not exist yet is not created: listing changes nothing.
-std::unordered_map<int32_t, std::string> ListEntries(const std::string& list) {
-  std::unordered_map<int32_t, std::string> entries;
-  if (!Org::HasProjectDatabank(kProject, list)) return entries;
+int32_t EntryNumber(const std::string& key) { return NumberBetween(key, "file", ""); }
+
+// Calls take(number, value) for each "File" + number line of a project list, in file
+// order. A list that does not exist yet is not created: listing changes nothing.
+template <typename Take>
+void ForEachListLine(const std::string& list, Take take) {
+  if (!Org::HasProjectDatabank(kProject, list)) return;
   std::string databank = Org::ProjectDatabankPath(kProject, list);
   std::optional<std::string> hostPath = platform::HostPath(Data::ResolveDatabankPath(databank));
-  if (!hostPath) return entries;
+  if (!hostPath) return;
   std::ifstream in(*hostPath, std::ios::binary);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find('=') == std::string::npos) continue;
-    if (int32_t number = EntryNumber(Data::KeyOfLine(line))) entries.emplace(number, Data::ValueOfLine(line));
+    if (int32_t number = EntryNumber(Data::KeyOfLine(line))) take(number, Data::ValueOfLine(line));
   }
+}
+
+// Number and value of each "File" + number line of a project list, the first of each.
+std::unordered_map<int32_t, std::string> ListEntries(const std::string& list) {
+  std::unordered_map<int32_t, std::string> entries;
+  ForEachListLine(list,
+                  [&](int32_t number, std::string value) { entries.emplace(number, std::move(value)); });
   return entries;
 }
 
-// The entries whose page "Local copies" records: a record ends with the page's path,
-// letter case aside, as the scan tests it.
-std::unordered_map<int32_t, bool> RecordedPages(const std::unordered_map<int32_t, std::string>& records) {
+// The entry whose page a record of "Local copies" names: the record ends with the
+// page's path, letter case aside, as the scan tests it; 0 when it names none.
+int32_t RecordedPage(std::string record, const std::string& prefix) {
+  record = Lower(std::move(record));
+  if (!record.ends_with(".html")) return 0;
+  record.resize(record.size() - 5);
+  size_t digits = record.find_last_not_of("0123456789") + 1;
+  if (!std::string_view(record).substr(0, digits).ends_with(prefix)) return 0;
+  return NumberBetween(std::string_view(record).substr(digits), "", "");
+}
+
+// Which of the entries 1 to count "Local copies" records, by the first record of each
+// number: only the page numbers are kept, not the records.
+std::vector<bool> RecordedPages(int32_t count) {
   std::string pageOne = Lower(PagePath(1));
   const std::string prefix = pageOne.substr(0, pageOne.size() - std::string("1.html").size());
-  std::unordered_map<int32_t, bool> recorded;
-  for (const auto& [key, value] : records) {
-    std::string record = Lower(value);
-    if (!record.ends_with(".html")) continue;
-    record.resize(record.size() - 5);
-    size_t digits = record.find_last_not_of("0123456789") + 1;
-    if (digits == record.size() || record[digits] == '0' || !record.substr(0, digits).ends_with(prefix))
-      continue;
-    if (int32_t number = EntryNumber("file" + record.substr(digits))) recorded[number] = true;
+  std::unordered_map<int32_t, int32_t> pages;
+  ForEachListLine("Local copies", [&](int32_t number, const std::string& record) {
+    if (!pages.contains(number)) pages.emplace(number, RecordedPage(record, prefix));
+  });
+  std::vector<bool> recorded(static_cast<size_t>(count) + 1);
+  for (const auto& [key, page] : pages) {
+    if (page >= 1 && page <= count) recorded[static_cast<size_t>(page)] = true;
   }
   return recorded;
 }
 
-// Size and time of each page file of the program directory, by its name in lower case.
-std::unordered_map<std::string, struct stat> PageFiles() {
-  std::unordered_map<std::string, struct stat> files;
+struct PageFile {
+  int64_t size = 0;
+  std::time_t written = 0;
+};
+
+// Size and time of the page file of each recorded entry, by its name "Web" + number +
+// ".html" in any letter case; only recorded entries are looked at.
+std::vector<std::optional<PageFile>> PageFiles(const std::vector<bool>& recorded) {
+  std::vector<std::optional<PageFile>> files(recorded.size());
   std::optional<std::string> folder = platform::HostPath(platform::ProgramDirectoryText());
-  std::error_code error;
-  if (!folder) return files;
-  for (const auto& item : std::filesystem::directory_iterator(*folder, error)) {
-    std::string name = Lower(item.path().filename().string());
+  DIR* directory = folder ? ::opendir(folder->c_str()) : nullptr;
+  if (directory == nullptr) return files;
+  while (const dirent* item = ::readdir(directory)) {
+    auto number = static_cast<size_t>(NumberBetween(item->d_name, "web", ".html"));
     struct stat info {};
-    if (name.starts_with("web") && ::stat(item.path().c_str(), &info) == 0) files[name] = info;
+    if (number > 0 && number < recorded.size() && recorded[number] &&
+        ::fstatat(::dirfd(directory), item->d_name, &info, 0) == 0) {
+      files[number] = PageFile{info.st_size, info.st_mtime};
+    }
   }
+  ::closedir(directory);
   return files;
 }
 
@@ -122,18 +160,19 @@ const char* StateName(ListedEntry::State state) {
 
 std::vector<ListedEntry> ReadListedEntries() {
   std::unordered_map<int32_t, std::string> addresses = ListEntries("URL list");
-  std::unordered_map<int32_t, bool> recorded = RecordedPages(ListEntries("Local copies"));
-  std::unordered_map<std::string, struct stat> files = PageFiles();
+  int32_t count = 0;
+  while (addresses.contains(count + 1)) ++count;
+  std::vector<std::optional<PageFile>> files = PageFiles(RecordedPages(count));
   std::vector<ListedEntry> entries;
-  for (int32_t number = 1; addresses.contains(number); ++number) {
+  entries.reserve(static_cast<size_t>(count));
+  for (int32_t number = 1; number <= count; ++number) {
     ListedEntry entry;
     entry.number = number;
-    entry.address = addresses[number];
-    auto file = files.find("web" + std::to_string(number) + ".html");
-    if (recorded.contains(number) && file != files.end()) {
-      entry.state = file->second.st_size > 0 ? ListedEntry::State::kStored : ListedEntry::State::kFailed;
-      entry.size = file->second.st_size;
-      entry.written = file->second.st_mtime;
+    entry.address = std::move(addresses[number]);
+    if (const std::optional<PageFile>& file = files[static_cast<size_t>(number)]) {
+      entry.state = file->size > 0 ? ListedEntry::State::kStored : ListedEntry::State::kFailed;
+      entry.size = file->size;
+      entry.written = file->written;
     }
     entries.push_back(std::move(entry));
   }

@@ -83,6 +83,95 @@ TEST_F(ListCommandTest, EachEntryWithWhatItsPageIs) {
             "]\n");
 }
 
+// Which page file and which record of "Local copies" belong to entry 7 of a list of
+// eight, as the scan names and records them.
+struct PageCase {
+  const char* what;
+  std::vector<std::string> records;  // lines of "Local copies", as they stand
+  const char* pageName;              // in the program directory
+  const char* pageBytes;
+  ListedEntry::State state;
+};
+
+std::ostream& operator<<(std::ostream& out, const PageCase& c) { return out << c.what; }
+
+class ListedPageTest : public ListCommandTest, public testing::WithParamInterface<PageCase> {};
+
+TEST_P(ListedPageTest, EntrySevenHasTheStateOfItsRecordAndFile) {
+  const PageCase& c = GetParam();
+  std::vector<std::string> addresses;
+  for (int n = 1; n <= 8; ++n) addresses.push_back("http://h/" + std::to_string(n));
+  AppendEntriesToAddressList(addresses);
+  std::string records;
+  for (const std::string& line : c.records) records += line + "\r\n";
+  tree.Write(Org::ProjectDatabankPath(kProject, "Local copies"), records);
+  WritePage(c.pageName, c.pageBytes);
+
+  std::vector<ListedEntry> entries = ReadListedEntries();
+  ASSERT_EQ(entries.size(), 8u);
+  for (int n = 1; n <= 8; ++n) {
+    const ListedEntry& entry = entries[static_cast<size_t>(n - 1)];
+    EXPECT_EQ(entry.number, n);
+    EXPECT_EQ(entry.address, "http://h/" + std::to_string(n));
+    EXPECT_EQ(entry.state, n == 7 ? c.state : ListedEntry::State::kNotFetched) << "entry " << n;
+  }
+  if (c.state == ListedEntry::State::kStored) {
+    EXPECT_EQ(entries[6].size, static_cast<int64_t>(std::string(c.pageBytes).size()));
+  }
+}
+
+using State = ListedEntry::State;
+const char kRecordSeven[] = "File1=zel:///C:\\Prog\\Web7.html";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListedPageTest,
+    testing::Values(
+        PageCase{"recorded and stored", {kRecordSeven}, "Web7.html", "seven", State::kStored},
+        PageCase{"recorded, its file empty", {kRecordSeven}, "Web7.html", "", State::kFailed},
+        PageCase{"file name in other letter case", {kRecordSeven}, "wEB7.HTML", "seven", State::kStored},
+        PageCase{"record in other letter case",
+                 {"FILE1=ZEL:///c:\\PROG\\web7.HTML"},
+                 "Web7.html",
+                 "seven",
+                 State::kStored},
+        PageCase{"record under a later number",
+                 {"File1=x", "File5=zel:///C:\\Prog\\Web7.html"},
+                 "Web7.html",
+                 "seven",
+                 State::kStored},
+        PageCase{
+            "not recorded", {"File1=zel:///C:\\Prog\\Web6.html"}, "Web7.html", "seven", State::kNotFetched},
+        PageCase{"recorded, no file", {kRecordSeven}, "Web6.html", "six", State::kNotFetched},
+        PageCase{"file with a leading zero", {kRecordSeven}, "Web07.html", "seven", State::kNotFetched},
+        PageCase{"file of another suffix", {kRecordSeven}, "Web7.htm", "seven", State::kNotFetched},
+        PageCase{"file of another number", {kRecordSeven}, "Web77.html", "seven", State::kNotFetched},
+        PageCase{"record with a leading zero",
+                 {"File1=zel:///C:\\Prog\\Web07.html"},
+                 "Web7.html",
+                 "seven",
+                 State::kNotFetched},
+        PageCase{"record of another folder",
+                 {"File1=zel:///C:\\Other\\Web7.html"},
+                 "Web7.html",
+                 "seven",
+                 State::kNotFetched},
+        PageCase{"record of another name",
+                 {"File1=zel:///C:\\Prog\\Page7.html"},
+                 "Web7.html",
+                 "seven",
+                 State::kNotFetched},
+        PageCase{"record under a key that is no entry",
+                 {"Files=zel:///C:\\Prog\\Web7.html"},
+                 "Web7.html",
+                 "seven",
+                 State::kNotFetched},
+        PageCase{"only the first line of a number counts",
+                 {"File1=zel:///C:\\Prog\\Web6.html", kRecordSeven},
+                 "Web7.html",
+                 "seven",
+                 State::kNotFetched}),
+    [](const testing::TestParamInfo<PageCase>& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(ListCommandTest, AMissingListIsEmptyAndStaysMissing) {
   EXPECT_EQ(ListText(ReadListedEntries()), "");
   EXPECT_EQ(ListJson(ReadListedEntries()), "[\n]\n");
