@@ -100,7 +100,7 @@ Figures Measure(const std::string& place, const std::string& operation) {
 
 std::string Figure(const std::string& what, double value, const char* unit) {
   char text[128];
-  std::snprintf(text, sizeof text, "%s %.1f %s", what.c_str(), value, unit);
+  std::snprintf(text, sizeof text, "%s %.*f %s", what.c_str(), std::string(unit) == "s" ? 3 : 1, value, unit);
   return text;
 }
 
