@@ -146,8 +146,8 @@ void DeleteTopEntry(std::string name) {
   if (!swap.ok()) return;
   platform::CrashPoint("queue.swap-claimed");
   platform::File queue = LockQueue(path, *target);
-  auto locked = queue.ok() ? queue.Info() : std::nullopt;
-  if (!locked || locked->size == 0) return;
+  auto lockedInfo = queue.ok() ? queue.Info() : std::nullopt;
+  if (!lockedInfo || lockedInfo->size == 0) return;
   platform::Channel rebuilt = platform::Channel::Take();
   auto writeRest = [&](platform::File& fresh) { return detail::CopyEntriesAfterTop(queue, fresh); };
   if (!detail::ReplaceQueue(queue, writeRest)) return;
