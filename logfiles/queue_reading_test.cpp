@@ -119,6 +119,31 @@ TEST_F(QueueReadingTest, TopEntryAndRestHoldAcrossBlockBoundaries) {
   }
 }
 
+TEST_F(QueueReadingTest, AnUnfinishedLastLineWaitsWhileTheQueueIsOpenElsewhere) {
+  struct Case {
+    std::string queue;
+    std::string topWhileOpen;
+    std::string topWhenClosed;
+  };
+  const Case cases[] = {
+      {kHeader1 + "part", "", "part\r\n"},
+      {kHeader1 + "a\r\npart", "a\r\n", "a\r\npart\r\n"},
+      {kHeader1 + Text(kBlock) + "\r\npart", Text(kBlock) + "\r\n", Text(kBlock) + "\r\npart\r\n"},
+      {kHeader1 + "a\r\n" + Text(kBlock + 5), "a\r\n", "a\r\n" + Text(kBlock + 5) + "\r\n"},
+      {kHeader1 + "a\r\n" + kHeader2 + "par", "a\r\n", "a\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.queue.substr(0, 40)) + " of " + std::to_string(c.queue.size()) +
+                 " bytes");
+    tree.Write("C:\\Prog\\q.txt", c.queue);
+    {
+      std::ofstream writer(tree.Host("C:\\Prog\\q.txt"), std::ios::app);
+      EXPECT_EQ(File::ReadTopEntry("q.txt"), c.topWhileOpen);
+    }
+    EXPECT_EQ(File::ReadTopEntry("q.txt"), c.topWhenClosed);
+  }
+}
+
 // Bytes this thread has read from files so far.
 std::optional<long long> BytesRead() { return ProcFigure("/proc/thread-self/io", "rchar:"); }
 
