@@ -1,7 +1,7 @@
 // The interface queue reader over arbitrary bytes: the top entry never holds a header
-// line, the rest of the queue starts at a header, taking tops off one by one gives the
-// entries in the order they were written, and reading the file agrees with reading
-// its bytes.
+// line, the rest of the queue starts at a header, the queue splits alike whole and in
+// blocks of lines, taking tops off one by one gives the entries in the order they
+// were written, and reading the file agrees with reading its bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,6 +69,26 @@ std::vector<std::string> EntryTexts(std::string_view input) {
   return texts;
 }
 
+// Handed over a line at a time, as a reader in blocks hands it, the queue splits as
+// it does whole.
+void CheckSplitInBlocks(std::string_view queue) {
+  File::detail::TopEntrySplit topSplit;
+  File::detail::TopEntrySplit restSplit;
+  std::string top;
+  std::string rest;
+  bool topGoesOn = true;
+  std::vector<ReferenceLine> lines = ReferenceLines(queue);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    size_t start = static_cast<size_t>(lines[i].position);
+    size_t end = i + 1 < lines.size() ? static_cast<size_t>(lines[i + 1].position) : queue.size();
+    std::string_view block = queue.substr(start, end - start);
+    if (topGoesOn) topGoesOn = topSplit.TopText(block, top);
+    restSplit.EntriesAfterTop(block, rest);
+  }
+  FUZZ_CHECK(top == File::detail::TopEntryText(queue));
+  FUZZ_CHECK(rest == File::detail::EntriesAfterTop(queue));
+}
+
 void CheckWrittenQueue(std::string_view input) {
   std::vector<std::string> texts = EntryTexts(input);
   std::string queue;
@@ -99,6 +119,7 @@ void CheckFileReader(std::string_view queue) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   CheckAnyQueue(input);
+  CheckSplitInBlocks(input);
   CheckWrittenQueue(input);
   CheckFileReader(input);
   return 0;

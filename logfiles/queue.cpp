@@ -5,12 +5,12 @@
 // half-written and no entry is lost. Readers take no lock and never wait.
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "databank/lines.h"
 #include "logfiles/entries.h"
 #include "logfiles/file.h"
 #include "logfiles/queue_leftovers.h"
+#include "logfiles/queue_reading.h"
 #include "logfiles/queue_replace.h"
 #include "logfiles/random.h"
 #include "logfiles/state.h"
@@ -96,14 +96,6 @@ std::optional<int> AppendEntry(const std::string& path, const std::string& hostP
   return queue.channel();
 }
 
-// The queue as read: a last line without its line end is an entry still being
-// written when someone else has the file open, and waits for a later read.
-std::string_view WrittenPart(platform::File& queue, std::string_view content) {
-  if (content.empty() || content.back() == '\n' || !queue.OpenElsewhere().value_or(false)) return content;
-  size_t end = content.rfind('\n');
-  return end == std::string_view::npos ? std::string_view() : content.substr(0, end + 1);
-}
-
 }  // namespace
 
 void WriteEntry(std::string name, std::string text) {
@@ -129,15 +121,14 @@ std::string ReadTopEntry(std::string name) {
   auto info = platform::StatFile(path);
   if (!info || info->size == 0) return {};
   platform::File queue = platform::File::OpenHost(info->hostPath, platform::OpenMode::kRead, true);
-  std::string content;
-  if (!queue.ok() || !queue.ReadAll(content)) return {};
+  std::optional<std::string> text = queue.ok() ? detail::ReadTopEntryText(queue) : std::nullopt;
   int channel = queue.channel();
-  std::string text = detail::TopEntryText(WrittenPart(queue, content));
   queue.Close();
-  if (!text.empty()) {
-    detail::UseLog("Read (" + path + "," + ChannelText(channel) + "): [" + text + "]");
+  if (!text) return {};
+  if (!text->empty()) {
+    detail::UseLog("Read (" + path + "," + ChannelText(channel) + "): [" + *text + "]");
   }
-  return text;
+  return *text;
 }
 
 void DeleteTopEntry(std::string name) {
@@ -155,13 +146,11 @@ void DeleteTopEntry(std::string name) {
   if (!swap.ok()) return;
   platform::CrashPoint("queue.swap-claimed");
   platform::File queue = LockQueue(path, *target);
-  std::string content;
-  if (!queue.ok() || !queue.ReadAll(content) || content.empty()) return;
+  auto lockedInfo = queue.ok() ? queue.Info() : std::nullopt;
+  if (!lockedInfo || lockedInfo->size == 0) return;
   platform::Channel rebuilt = platform::Channel::Take();
-  std::string_view written = WrittenPart(queue, content);
-  if (!detail::ReplaceQueue(queue, static_cast<int64_t>(written.size()), detail::EntriesAfterTop(written))) {
-    return;
-  }
+  auto writeRest = [&](platform::File& fresh) { return detail::CopyEntriesAfterTop(queue, fresh); };
+  if (!detail::ReplaceQueue(queue, writeRest)) return;
   platform::CrashPoint("queue.replaced");
   queue.Close();
   int swapChannel = swap.channel();

@@ -61,7 +61,7 @@ void CarryUntilClosed(platform::File& old, int64_t& carried, platform::File& fre
 
 }  // namespace
 
-bool ReplaceQueue(platform::File& queue, int64_t readLength, std::string_view rest) {
+bool ReplaceQueue(platform::File& queue, const RestWriter& writeRest) {
   const std::string& target = queue.hostPath();
   // Only the holder of the queue's lock gets here, so one name per file serves: what
   // stands under it was left by a deletion that died, and goes.
@@ -72,9 +72,10 @@ bool ReplaceQueue(platform::File& queue, int64_t readLength, std::string_view re
   // Appends by path land in the new file once it is in place; ours come after each
   // other, so this one appends too.
   platform::File appended = platform::File::OpenHost(temporary, platform::OpenMode::kAppend, false);
-  int64_t carried = readLength;
-  bool written = appended.ok() && appended.TryLockExclusive() && fresh.Write(rest) &&
-                 CarryAppended(queue, carried, appended) && fresh.Sync();
+  std::optional<int64_t> read;
+  if (appended.ok() && appended.TryLockExclusive()) read = writeRest(fresh);
+  int64_t carried = read.value_or(0);
+  bool written = read && CarryAppended(queue, carried, appended) && fresh.Sync();
   if (written) {
     if (auto info = queue.Info()) platform::SetPermissionsHost(temporary, info->mode & 07777);
   }
