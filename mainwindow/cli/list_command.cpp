@@ -16,6 +16,7 @@
 #include "logfiles/file.h"
 #include "mainwindow/cli/shown_text.h"
 #include "mainwindow/indexer.h"
+#include "mainwindow/search/title_lookup.h"
 #include "platform/resolve.h"
 #include "project/org.h"
 
@@ -124,6 +125,7 @@ std::vector<ListedEntry> ReadListedEntries() {
   std::unordered_map<int32_t, std::string> addresses = ListEntries("URL list");
   std::unordered_map<int32_t, bool> recorded = RecordedPages(ListEntries("Local copies"));
   std::unordered_map<std::string, struct stat> files = PageFiles();
+  std::unordered_map<int32_t, std::string> titles = search::StoredTitles();
   std::vector<ListedEntry> entries;
   for (int32_t number = 1; addresses.contains(number); ++number) {
     ListedEntry entry;
@@ -135,15 +137,20 @@ std::vector<ListedEntry> ReadListedEntries() {
       entry.size = file->second.st_size;
       entry.written = file->second.st_mtime;
     }
+    auto title = titles.find(number);
+    if (entry.state == ListedEntry::State::kStored && title != titles.end()) entry.title = title->second;
     entries.push_back(std::move(entry));
   }
   return entries;
 }
 
-std::string ListText(const std::vector<ListedEntry>& entries) {
+std::string ListText(const std::vector<ListedEntry>& entries, bool titles) {
   std::string text;
-  for (const ListedEntry& entry : entries)
-    text += std::to_string(entry.number) + "\t" + Shown(entry.address) + "\t" + StateText(entry) + "\n";
+  for (const ListedEntry& entry : entries) {
+    text += std::to_string(entry.number) + "\t" + Shown(entry.address) + "\t" + StateText(entry);
+    if (titles && !entry.title.empty()) text += "\t" + Shown(entry.title);
+    text += "\n";
+  }
   return text;
 }
 
@@ -157,18 +164,19 @@ std::string ListJson(const std::vector<ListedEntry>& entries) {
       json += ",\"size\":" + std::to_string(entry.size) + ",\"date\":\"" +
               TimeText(entry.written, "%Y-%m-%dT%H:%M:%S") + "\"";
     }
+    if (!entry.title.empty()) json += ",\"title\":" + JsonString(entry.title);
     json += "}";
   }
   return json + "\n]\n";
 }
 
-int RunListCommand(bool json, std::ostream& out) {
+int RunListCommand(bool json, std::ostream& out, bool terminal) {
   Data::InitDatabankAccess();
   File::InitInterfaceFileAccess();
   Org::SetBaseDirectory();
   Org::RegisterProject(kProject);
   std::vector<ListedEntry> entries = ReadListedEntries();
-  out << (json ? ListJson(entries) : ListText(entries)) << std::flush;
+  out << (json ? ListJson(entries) : ListText(entries, terminal)) << std::flush;
   return 0;
 }
 
