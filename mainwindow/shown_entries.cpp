@@ -4,6 +4,40 @@
 
 namespace Window {
 
+std::string SnippetText(const std::string& snippet) {
+  std::string text;
+  for (char c : snippet) {
+    if (c != kMatchOpen[0] && c != kMatchClose[0]) text += c;
+  }
+  return text;
+}
+
+std::string SnippetHtml(const std::string& snippet) {
+  std::string html;
+  for (char c : snippet) {
+    switch (c) {
+      case kMatchOpen[0]:
+        html += "<b>";
+        break;
+      case kMatchClose[0]:
+        html += "</b>";
+        break;
+      case '<':
+        html += "&lt;";
+        break;
+      case '>':
+        html += "&gt;";
+        break;
+      case '&':
+        html += "&amp;";
+        break;
+      default:
+        html += c;
+    }
+  }
+  return html;
+}
+
 void ShownEntries::ShowAll(const EntryTable& table) {
   filtered_ = false;
   all_ = static_cast<int>(table.rows().size());

@@ -10,6 +10,15 @@
 
 namespace Window {
 
+// Where a snippet's matched words begin and end: bytes that page text never holds.
+inline constexpr char kMatchOpen[] = "\x02";
+inline constexpr char kMatchClose[] = "\x03";
+
+// A snippet as plain text, its marks dropped.
+std::string SnippetText(const std::string& snippet);
+// A snippet as HTML, its matched words in bold.
+std::string SnippetHtml(const std::string& snippet);
+
 class ShownEntries {
  public:
   void ShowAll(const EntryTable& table);

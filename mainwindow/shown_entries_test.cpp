@@ -70,4 +70,25 @@ TEST_F(ShownEntriesTest, WithoutASearchEveryEntryIsShownInListOrder) {
   EXPECT_EQ(shown.TableRow(4), -1);
 }
 
+TEST(SnippetTest, MatchedWordsAreBoldInHtmlAndUnmarkedInText) {
+  struct Case {
+    std::string snippet;
+    std::string text;
+    std::string html;
+  };
+  const std::string open = Window::kMatchOpen;
+  const std::string close = Window::kMatchClose;
+  const Case cases[] = {
+      {"the " + open + "fox" + close + " jumps", "the fox jumps", "the <b>fox</b> jumps"},
+      {open + "a" + close + " & " + open + "b" + close, "a & b", "<b>a</b> &amp; <b>b</b>"},
+      {"<script> is text here", "<script> is text here", "&lt;script&gt; is text here"},
+      {"no match", "no match", "no match"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Window::SnippetText(c.snippet), c.text) << c.snippet;
+    EXPECT_EQ(Window::SnippetHtml(c.snippet), c.html) << c.snippet;
+  }
+}
+
 }  // namespace

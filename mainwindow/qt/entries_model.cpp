@@ -59,6 +59,9 @@ QVariant EntriesModel::data(const QModelIndex& index, int role) const {
       return failed ? QVariant(QBrush(kFailedText)) : QVariant();
     case Qt::BackgroundRole:
       return failed ? QVariant(QBrush(kFailedGround)) : QVariant();
+    case kSnippetHtmlRole:
+      return index.column() == kMatch ? QVariant(DisplayText(SnippetHtml(shown_.Snippet(index.row()))))
+                                      : QVariant();
     case Qt::TextAlignmentRole:
       return index.column() == kNumber ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     default:
@@ -80,7 +83,7 @@ QVariant EntriesModel::Display(int shownRow, int column) const {
     case kLocalFile:
       return DisplayText(row.localFile);
     case kMatch:
-      return DisplayText(shown_.Snippet(shownRow));
+      return DisplayText(SnippetText(shown_.Snippet(shownRow)));
     default:
       return {};
   }

@@ -21,6 +21,8 @@ class EntriesModel : public QAbstractTableModel {
  public:
   // The snippet of a search's match stands in kMatch.
   enum Column { kNumber, kTitle, kAddress, kState, kLocalFile, kMatch, kColumns };
+  // The snippet of kMatch as HTML, its matched words in bold.
+  static constexpr int kSnippetHtmlRole = Qt::UserRole;
 
   EntriesModel(const EntryTable& table, const ShownEntries& shown, QObject* parent = nullptr);
 

@@ -29,6 +29,7 @@
 #include "mainwindow/qt/add_dialog.h"
 #include "mainwindow/qt/debounce_timer.h"
 #include "mainwindow/qt/entries_model.h"
+#include "mainwindow/qt/snippet_delegate.h"
 #include "mainwindow/scan_texts.h"
 #include "mainwindow/search/find_pages.h"
 #include "mainwindow/search/index_location.h"
@@ -230,6 +231,7 @@ void MainWindow::LayOutAround() {
   header->resizeSection(EntriesModel::kLocalFile, 170);
   header->resizeSection(EntriesModel::kMatch, 330);
   table_->setColumnHidden(EntriesModel::kMatch, true);
+  table_->setItemDelegateForColumn(EntriesModel::kMatch, new SnippetDelegate(table_));
   table_->setContextMenuPolicy(Qt::ActionsContextMenu);
   table_->addAction(openAction_);
   table_->addAction(copyAction_);
@@ -261,7 +263,8 @@ QLayout* MainWindow::LayOutSearch(DebounceTimer* searchTimer) {
   search_ = std::make_unique<SearchField>(
       *searchTimer,
       [](const std::string& query) {
-        return search::FindPages({query, search::IndexHostPath().value_or(""), kMostMatchesShown});
+        return search::FindPages(
+            {query, search::IndexHostPath().value_or(""), kMostMatchesShown, kMatchOpen, kMatchClose});
       },
       [this] { ShowEntries(); });
   searchBox_ = Named(new QLineEdit(this), "search", tr("Search stored pages"));
@@ -321,6 +324,13 @@ void MainWindow::ShowEntries() {
   table_->setColumnHidden(EntriesModel::kState, filtered);
   table_->setColumnHidden(EntriesModel::kLocalFile, filtered);
   table_->setColumnHidden(EntriesModel::kMatch, !filtered);
+  // The snippets take the room the addresses have otherwise.
+  QHeaderView* header = table_->horizontalHeader();
+  header->setSectionResizeMode(EntriesModel::kAddress,
+                               filtered ? QHeaderView::Interactive : QHeaderView::Stretch);
+  header->setSectionResizeMode(EntriesModel::kMatch,
+                               filtered ? QHeaderView::Stretch : QHeaderView::Interactive);
+  if (filtered) header->resizeSection(EntriesModel::kAddress, 200);
   QPalette palette = searchMessage_->palette();
   palette.setColor(QPalette::WindowText,
                    search_->problem() ? kProblemText : this->palette().color(QPalette::WindowText));

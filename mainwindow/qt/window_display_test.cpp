@@ -69,6 +69,14 @@ TEST_F(WindowOnDisplayTest, ScansASiteShowsEachStateAndTheSummaryAndTakesAScreen
   EXPECT_TRUE(QTest::qWaitFor([this] { return window_->frameGeometry().height() > window_->height(); }, 5000))
       << "no window manager put a frame around the window";
 
+  // What a scan indexes of the site's pages; the table reads its titles once the scan ends.
+  testing_support::WriteIndex(
+      tree.Host("C:\\Prog\\Search index.db"),
+      {{1, "Welcome", "A sample site with notes about indexing web pages and searching them."},
+       {2, "Getting started", "Install the program, add addresses and scan them: each scan keeps the index."},
+       {3, "Questions", "Why does a search find nothing? Only stored pages are in the index."},
+       {5, "A long address about indexing",
+        "Indexing a page reads its text as a browser does and keeps its words."}});
   QTest::mouseClick(window_->findChild<QPushButton*>("cScan"), Qt::LeftButton);
 
   for (int row : {0, 1, 2, 4}) {
@@ -79,14 +87,6 @@ TEST_F(WindowOnDisplayTest, ScansASiteShowsEachStateAndTheSummaryAndTakesAScreen
   EXPECT_EQ(window_->findChild<QLabel*>("Label1")->text(), "Last scanned:");
   EXPECT_EQ(window_->windowTitle(), "ZEL Intelligent HTML page indexer v100");
 
-  // What the scan would have indexed of the site's pages.
-  testing_support::WriteIndex(
-      tree.Host("C:\\Prog\\Search index.db"),
-      {{1, "Welcome", "A sample site with notes about indexing web pages and searching them."},
-       {2, "Getting started", "Install the program, add addresses and scan them: each scan keeps the index."},
-       {3, "Questions", "Why does a search find nothing? Only stored pages are in the index."},
-       {5, "A long address about indexing",
-        "Indexing a page reads its text as a browser does and keeps its words."}});
   QLineEdit* search = window_->findChild<QLineEdit*>("search");
   QTableView* table = window_->findChild<QTableView*>("entries");
   search->setFocus();
@@ -96,8 +96,11 @@ TEST_F(WindowOnDisplayTest, ScansASiteShowsEachStateAndTheSummaryAndTakesAScreen
       << table->model()->rowCount();
   EXPECT_EQ(window_->findChild<QLabel*>("searchMessage")->text(), "2 pages match");
   for (int row = 0; row < table->model()->rowCount(); ++row) {
-    QString match = table->model()->data(table->model()->index(row, Window::EntriesModel::kMatch)).toString();
-    EXPECT_TRUE(match.contains("[indexing]", Qt::CaseInsensitive)) << match.toStdString();
+    QString match = table->model()
+                        ->data(table->model()->index(row, Window::EntriesModel::kMatch),
+                               Window::EntriesModel::kSnippetHtmlRole)
+                        .toString();
+    EXPECT_TRUE(match.contains("<b>indexing</b>", Qt::CaseInsensitive)) << match.toStdString();
   }
 
   table->selectRow(0);

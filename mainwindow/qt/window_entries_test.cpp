@@ -266,8 +266,12 @@ TEST_F(WindowEntriesTest, TheSearchFieldShowsTheMatchingPagesAndOpensTheChosenOn
                                   Cell(*window, 1, EntriesModel::kNumber)};
   std::sort(numbers.begin(), numbers.end());
   EXPECT_EQ(numbers, (std::vector<QString>{"1", "3"}));
-  EXPECT_TRUE(Cell(*window, 0, EntriesModel::kMatch).contains("[fox]"))
+  // The matched words are bold; the text itself is the page's.
+  EXPECT_TRUE(Cell(*window, 0, EntriesModel::kMatch, EntriesModel::kSnippetHtmlRole).contains("<b>fox</b>"))
+      << Cell(*window, 0, EntriesModel::kMatch, EntriesModel::kSnippetHtmlRole).toStdString();
+  EXPECT_TRUE(Cell(*window, 0, EntriesModel::kMatch).contains(" fox"))
       << Cell(*window, 0, EntriesModel::kMatch).toStdString();
+  EXPECT_FALSE(Cell(*window, 0, EntriesModel::kMatch).contains("\x02"));
   EXPECT_FALSE(table->isColumnHidden(EntriesModel::kMatch));
   EXPECT_TRUE(table->isColumnHidden(EntriesModel::kState));
   EXPECT_EQ(message->text(), "2 pages match");
