@@ -28,6 +28,12 @@ void SearchField::Clear() {
   ShowAll({}, false);
 }
 
+void SearchField::Repeat() {
+  if (Blank(text_)) return;
+  timer_.Stop();
+  Run();
+}
+
 void SearchField::Run() {
   search::FoundPages found = search_(text_);
   switch (found.outcome) {

@@ -34,6 +34,8 @@ class SearchField {
   void Edited(const std::string& text);
   // Escape: every entry again, and no search pending.
   void Clear();
+  // Searches the field's text again at once, as after a scan has changed the index.
+  void Repeat();
 
   // The table shows the matches of the last query that could be run, else every entry.
   bool filtering() const { return filtering_; }

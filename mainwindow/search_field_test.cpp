@@ -60,10 +60,12 @@ class SearchFieldTest : public testing::Test {
 };
 
 // A step: the user edits the field to this text, presses Escape ("<Esc>") or pauses
-// ("<pause>").
+// ("<pause>"), or a scan ends ("<scanned>").
 void Do(SearchField& field, HeldTimer& timer, const std::string& step) {
   if (step == "<Esc>") {
     field.Clear();
+  } else if (step == "<scanned>") {
+    field.Repeat();
   } else if (step == "<pause>") {
     timer.Pause();
   } else {
@@ -128,6 +130,21 @@ TEST_F(SearchFieldTest, TheTableFollowsWhatIsTypedOnceTypingPauses) {
       {"emptying the field drops the search it waited for", {"fox", "", "<pause>"}, {}, false, {}, "", false},
       {"Escape shows every entry", {"fox", "<pause>", "<Esc>"}, {"fox"}, false, {}, "", false},
       {"Escape drops the search it waited for", {"fox", "<Esc>", "<pause>"}, {}, false, {}, "", false},
+      {"a scan's end searches again at once",
+       {"fox", "<pause>", "<scanned>"},
+       {"fox", "fox"},
+       true,
+       {3, 1},
+       "2 pages match",
+       false},
+      {"a scan's end runs the search typing waits for",
+       {"fox", "<scanned>", "<pause>"},
+       {"fox"},
+       true,
+       {3, 1},
+       "2 pages match",
+       false},
+      {"a scan's end searches nothing for an empty field", {"<scanned>"}, {}, false, {}, "", false},
       {"Escape clears a bad query's message",
        {"fox \"", "<pause>", "<Esc>"},
        {"fox \""},

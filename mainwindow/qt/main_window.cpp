@@ -444,9 +444,10 @@ void MainWindow::ScanEnded(const ScanSummary& summary) {
   stop_->setEnabled(false);
   label1_->setText(kScannedLabel);
   label1_->adjustSize();
-  // The pages the scan indexed bring their titles.
+  // The pages the scan indexed bring their titles, and may match the search.
   entries_.ReadTitles();
   model_->TitlesChanged();
+  search_->Repeat();
   statusBar_->showMessage(QString::fromStdString(SummaryText(summary)));
 }
 
