@@ -1,10 +1,12 @@
 #include "mainwindow/entry_table.h"
 
 #include <optional>
+#include <unordered_map>
 
 #include "databank/data.h"
 #include "mainwindow/indexer.h"
 #include "mainwindow/page_file.h"
+#include "mainwindow/search/title_lookup.h"
 #include "platform/files.h"
 #include "platform/resolve.h"
 #include "project/org.h"
@@ -47,6 +49,16 @@ void EntryTable::Read(int32_t count) {
     ReadState(row);
     rows_.push_back(std::move(row));
   }
+  ReadTitles();
+}
+
+void EntryTable::ReadTitles() {
+  std::unordered_map<int32_t, std::string> titles = search::StoredTitles();
+  for (EntryRow& row : rows_) {
+    auto title = titles.find(row.number);
+    // The index may still hold the page of an entry whose fetch has failed since.
+    row.title = row.state == EntryState::kStored && title != titles.end() ? title->second : std::string();
+  }
 }
 
 int EntryTable::Apply(const EntryReport& report) {
@@ -60,6 +72,7 @@ int EntryTable::Apply(const EntryReport& report) {
     row.state = EntryState::kFailed;
     row.reason = report.reason;
   }
+  if (row.state != EntryState::kStored) row.title.clear();
   return index;
 }
 

@@ -20,12 +20,15 @@ struct EntryRow {
   std::string modified;   // of a stored page: its file's modification time
   std::string reason;     // of a page that failed in this run; empty when not known
   std::string localFile;  // host path of the page file, its Windows-form path when it has none
+  std::string title;      // of a stored page, from the search index; empty when it has none
 };
 
 class EntryTable {
  public:
   // Reads entries 1 to count afresh from the list, "Local copies" and the page files.
   void Read(int32_t count);
+  // The titles of the stored pages afresh from the search index, in one query.
+  void ReadTitles();
   // Takes what the scan found for an entry; the index of its row, -1 when it has none.
   int Apply(const EntryReport& report);
 

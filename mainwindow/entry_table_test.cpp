@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "mainwindow/search/index_fixture.h"
 #include "mainwindow/test_fixture.h"
 #include "platform/files.h"
 #include "project/org.h"
@@ -110,6 +112,50 @@ TEST_F(EntryTableTest, ReadsAsManyRowsAsAskedEvenPastTheList) {
   EXPECT_EQ(table.rows()[2].address, "");
   table.Read(0);
   EXPECT_TRUE(table.rows().empty());
+}
+
+TEST_F(EntryTableTest, AStoredPageShowsItsTitleFromTheSearchIndex) {
+  Window::AppendToAddressList({"http://h/2", "http://h/3", "http://h/4"});
+  for (int entry = 1; entry <= 4; ++entry)
+    Org::AddToProjectList("Tarnwick", "Local copies", "C:\\Prog\\Web" + std::to_string(entry) + ".html");
+  tree.Write("C:\\Prog\\Web1.html", "<title>One</title>");
+  tree.Write("C:\\Prog\\Web2.html", "<p>no title</p>");
+  tree.Write("C:\\Prog\\Web3.html", "");  // failed since it was indexed
+  const std::string index = tree.Host("C:\\Prog\\Search index.db");
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::vector<std::string> titles;  // of entries 1 to 4
+  };
+  const Case cases[] = {
+      {"no index", [] {}, {"", "", "", ""}},
+      {"indexed",
+       [&] {
+         testing_support::WriteIndex(index, {{1, "One", "1"}, {2, "", "2"}, {3, "Three", "3"}});
+       },
+       {"One", "", "", ""}},
+      {"a file that is no index",
+       [&] { tree.Write("C:\\Prog\\Search index.db", "not an index"); },
+       {"", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    search::SearchIndex::RemoveFiles(index);
+    c.prepare();
+    table.Read(4);
+    std::vector<std::string> titles;
+    for (const Window::EntryRow& row : table.rows()) titles.push_back(row.title);
+    EXPECT_EQ(titles, c.titles);
+  }
+  // A page that fails in this run loses its title; one read afresh gets it back.
+  table.Read(4);
+  ASSERT_EQ(table.rows()[0].title, "");
+  search::SearchIndex::RemoveFiles(index);
+  testing_support::WriteIndex(index, {{1, "One", "1"}});
+  table.ReadTitles();
+  EXPECT_EQ(table.rows()[0].title, "One");
+  table.Apply({1, 4, "http://h/1", Window::EntryOutcome::kFailed, "HTTP 500"});
+  EXPECT_EQ(table.rows()[0].title, "");
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ int Run(int argc, char** argv) {
     case Kind::kAdd:
       return Add(command.sources);
     case Kind::kList:
-      return Window::RunListCommand(command.json, std::cout);
+      return Window::RunListCommand(command.json, std::cout, ::isatty(STDOUT_FILENO) == 1);
     case Kind::kScan:
       return RunScan(command);
     case Kind::kSearch:

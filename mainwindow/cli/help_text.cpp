@@ -54,9 +54,10 @@ constexpr char kAddOptions[] =
 
 constexpr char kListOptions[] =
     "list prints one line per entry: number, address and state (stored, with size and\n"
-    "date; failed; not fetched yet), separated by tabs.\n"
+    "date; failed; not fetched yet), separated by tabs; on a terminal a stored page's\n"
+    "title from the search index follows as a fourth column.\n"
     "  --json             one JSON array of {\"number\", \"address\", \"state\"}, with\n"
-    "                     \"size\" and \"date\" for a stored page\n\n";
+    "                     \"size\", \"date\" and \"title\" (when it has one) for a stored page\n\n";
 
 constexpr char kExitStatuses[] =
     "Exit status:\n"

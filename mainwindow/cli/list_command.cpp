@@ -19,6 +19,7 @@
 #include "logfiles/file.h"
 #include "mainwindow/cli/shown_text.h"
 #include "mainwindow/indexer.h"
+#include "mainwindow/search/title_lookup.h"
 #include "platform/resolve.h"
 #include "platform/winpath.h"
 #include "project/org.h"
@@ -163,6 +164,7 @@ std::vector<ListedEntry> ReadListedEntries() {
   int32_t count = 0;
   while (addresses.contains(count + 1)) ++count;
   std::vector<std::optional<PageFile>> files = PageFiles(RecordedPages(count));
+  std::unordered_map<int32_t, std::string> titles = search::StoredTitles();
   std::vector<ListedEntry> entries;
   entries.reserve(static_cast<size_t>(count));
   for (int32_t number = 1; number <= count; ++number) {
@@ -174,15 +176,20 @@ std::vector<ListedEntry> ReadListedEntries() {
       entry.size = file->size;
       entry.written = file->written;
     }
+    auto title = titles.find(number);
+    if (entry.state == ListedEntry::State::kStored && title != titles.end()) entry.title = title->second;
     entries.push_back(std::move(entry));
   }
   return entries;
 }
 
-std::string ListText(const std::vector<ListedEntry>& entries) {
+std::string ListText(const std::vector<ListedEntry>& entries, bool titles) {
   std::string text;
-  for (const ListedEntry& entry : entries)
-    text += std::to_string(entry.number) + "\t" + Shown(entry.address) + "\t" + StateText(entry) + "\n";
+  for (const ListedEntry& entry : entries) {
+    text += std::to_string(entry.number) + "\t" + Shown(entry.address) + "\t" + StateText(entry);
+    if (titles && !entry.title.empty()) text += "\t" + Shown(entry.title);
+    text += "\n";
+  }
   return text;
 }
 
@@ -196,18 +203,19 @@ std::string ListJson(const std::vector<ListedEntry>& entries) {
       json += ",\"size\":" + std::to_string(entry.size) + ",\"date\":\"" +
               TimeText(entry.written, "%Y-%m-%dT%H:%M:%S") + "\"";
     }
+    if (!entry.title.empty()) json += ",\"title\":" + JsonString(entry.title);
     json += "}";
   }
   return json + "\n]\n";
 }
 
-int RunListCommand(bool json, std::ostream& out) {
+int RunListCommand(bool json, std::ostream& out, bool terminal) {
   Data::InitDatabankAccess();
   File::InitInterfaceFileAccess();
   Org::SetBaseDirectory();
   Org::RegisterProject(kProject);
   std::vector<ListedEntry> entries = ReadListedEntries();
-  out << (json ? ListJson(entries) : ListText(entries)) << std::flush;
+  out << (json ? ListJson(entries) : ListText(entries, terminal)) << std::flush;
   return 0;
 }
 

@@ -18,15 +18,18 @@ struct ListedEntry {
   State state = State::kNotFetched;
   int64_t size = 0;         // stored: the page file's bytes
   std::time_t written = 0;  // stored: when the page file was written
+  std::string title;        // stored: the page's title from the search index, if it has one
 };
 
 // The entries 1 to the length of the address list; databank access is started.
 std::vector<ListedEntry> ReadListedEntries();
 
-// One line per entry, "NUMBER\tADDRESS\tSTATE", or a JSON array.
-std::string ListText(const std::vector<ListedEntry>& entries);
+// One line per entry, "NUMBER\tADDRESS\tSTATE", with "\tTITLE" after it when titles are
+// asked for and the page has one; or a JSON array, with every title there is.
+std::string ListText(const std::vector<ListedEntry>& entries, bool titles = false);
 std::string ListJson(const std::vector<ListedEntry>& entries);
 
-int RunListCommand(bool json, std::ostream& out);
+// Titles go to a terminal only: scripts that read the three columns keep them.
+int RunListCommand(bool json, std::ostream& out, bool terminal = false);
 
 }  // namespace Window

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/search/index_fixture.h"
 #include "mainwindow/test_fixture.h"
 
 namespace Window {
@@ -177,6 +178,60 @@ TEST_F(ListCommandTest, AMissingListIsEmptyAndStaysMissing) {
   EXPECT_EQ(ListJson(ReadListedEntries()), "[\n]\n");
   EXPECT_FALSE(tree.Exists("C:\\Prog\\URL list"));
   EXPECT_FALSE(tree.Exists("C:\\Prog\\Local copies"));
+}
+
+TEST_F(ListCommandTest, StoredPagesShowTheirTitlesOnATerminalAndInJson) {
+  AppendEntriesToAddressList({"http://h/1", "http://h/2", "http://h/3", "http://h/4"});
+  std::string copies = Org::ProjectDatabankPath(kProject, "Local copies");
+  for (const char* record : {"zel:///C:\\Prog\\Web1.html", "zel:///C:\\Prog\\Web2.html",
+                             "zel:///C:\\Prog\\Web3.html", "zel:///C:\\Prog\\Web4.html"}) {
+    Data::AppendSerial(copies, "File", record);
+  }
+  WritePage("Web1.html", "<p>one</p>");
+  WritePage("Web2.html", "<p>two</p>");
+  WritePage("Web3.html", "");  // failed since it was indexed
+  WritePage("Web4.html", "<p>four</p>");
+  // A title with a tab, an escape and a quote; entry 4 has none.
+  testing_support::WriteIndex(tree.Host("C:\\Prog\\Search index.db"), {{1, "Caf\xC3\xA9 \"one\"", "one"},
+                                                                       {2, "Two\tcolumns \x1b[31m", "two"},
+                                                                       {3, "Three", "three"},
+                                                                       {4, "", "four"}});
+
+  std::vector<ListedEntry> entries = ReadListedEntries();
+  // Scripts read three columns: without titles asked for, the lines are as before.
+  EXPECT_EQ(ListText(entries),
+            "1\thttp://h/1\tstored 10 bytes 2026-12-13 17:52:38\n"
+            "2\thttp://h/2\tstored 10 bytes 2026-12-13 17:52:38\n"
+            "3\thttp://h/3\tfailed\n"
+            "4\thttp://h/4\tstored 11 bytes 2026-12-13 17:52:38\n");
+  EXPECT_EQ(ListText(entries, true),
+            "1\thttp://h/1\tstored 10 bytes 2026-12-13 17:52:38\tCaf\xC3\xA9 \"one\"\n"
+            "2\thttp://h/2\tstored 10 bytes 2026-12-13 17:52:38\tTwo\\x09columns \\x1B[31m\n"
+            "3\thttp://h/3\tfailed\n"
+            "4\thttp://h/4\tstored 11 bytes 2026-12-13 17:52:38\n");
+  EXPECT_EQ(ListJson(entries),
+            "[\n"
+            "{\"number\":1,\"address\":\"http://h/1\",\"state\":\"stored\",\"size\":10,"
+            "\"date\":\"2026-12-13T17:52:38\",\"title\":\"Caf\xC3\xA9 \\\"one\\\"\"},\n"
+            "{\"number\":2,\"address\":\"http://h/2\",\"state\":\"stored\",\"size\":10,"
+            "\"date\":\"2026-12-13T17:52:38\",\"title\":\"Two\\u0009columns \\u001b[31m\"},\n"
+            "{\"number\":3,\"address\":\"http://h/3\",\"state\":\"failed\"},\n"
+            "{\"number\":4,\"address\":\"http://h/4\",\"state\":\"stored\",\"size\":11,"
+            "\"date\":\"2026-12-13T17:52:38\"}\n"
+            "]\n");
+}
+
+TEST_F(ListCommandTest, AnIndexThatCannotBeReadLeavesTheListWithoutTitles) {
+  AppendEntriesToAddressList({"http://h/1"});
+  Data::AppendSerial(Org::ProjectDatabankPath(kProject, "Local copies"), "File",
+                     "zel:///C:\\Prog\\Web1.html");
+  WritePage("Web1.html", "<p>one</p>");
+  WritePage("Search index.db", "no index here");
+  std::vector<ListedEntry> entries = ReadListedEntries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].state, ListedEntry::State::kStored);
+  EXPECT_EQ(entries[0].title, "");
+  EXPECT_EQ(ListText(entries, true), "1\thttp://h/1\tstored 10 bytes 2026-12-13 17:52:38\n");
 }
 
 }  // namespace

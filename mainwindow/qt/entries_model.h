@@ -1,5 +1,5 @@
 // The entries of the address list as a Qt table model: a thin view of an EntryTable,
-// which holds the rows and their states.
+// which holds the rows and their states, in the order and choice of ShownEntries.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mainwindow/entry_table.h"
+#include "mainwindow/shown_entries.h"
 
 namespace Window {
 
@@ -18,14 +19,19 @@ class EntriesModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum Column { kNumber, kAddress, kState, kLocalFile, kColumns };
+  // The snippet of a search's match stands in kMatch.
+  enum Column { kNumber, kTitle, kAddress, kState, kLocalFile, kMatch, kColumns };
+  // The snippet of kMatch as HTML, its matched words in bold.
+  static constexpr int kSnippetHtmlRole = Qt::UserRole;
 
-  explicit EntriesModel(const EntryTable& table, QObject* parent = nullptr);
+  EntriesModel(const EntryTable& table, const ShownEntries& shown, QObject* parent = nullptr);
 
-  // The table was read afresh.
+  // The table was read afresh, or other entries are shown.
   void Reset();
-  // One row of the table changed.
-  void RowChanged(int row);
+  // One row of the table changed; it may not be shown.
+  void RowChanged(int tableRow);
+  // The titles were read afresh.
+  void TitlesChanged();
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,9 +39,10 @@ class EntriesModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  QVariant Display(const EntryRow& row, int column) const;
+  QVariant Display(int shownRow, int column) const;
 
   const EntryTable& table_;
+  const ShownEntries& shown_;
 };
 
 }  // namespace Window

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,8 +27,12 @@
 #include <algorithm>
 
 #include "mainwindow/qt/add_dialog.h"
+#include "mainwindow/qt/debounce_timer.h"
 #include "mainwindow/qt/entries_model.h"
+#include "mainwindow/qt/snippet_delegate.h"
 #include "mainwindow/scan_texts.h"
+#include "mainwindow/search/find_pages.h"
+#include "mainwindow/search/index_location.h"
 #include "mainwindow/window_geometry.h"
 #include "platform/ui_hooks.h"
 
@@ -42,6 +47,8 @@ constexpr int kStripHeight = 1245 / kTwipsPerPixel;
 // Room for the caption in a title bar, and for a few dozen entries.
 const QSize kDefaultSize(780, 460);
 const QSize kMinimumSize(480, 260);
+// A query that cannot run is told in the colour of a failed row's text.
+const QColor kProblemText(140, 0, 0);
 
 QRect FromTwips(int left, int top, int width, int height) {
   return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
@@ -71,7 +78,8 @@ Widget* Named(Widget* widget, const char* name, const QString& accessibleName) {
 
 }  // namespace
 
-MainWindow::MainWindow(PageFetcher& fetcher, ScanObserver* observer, std::function<void()> endProgram)
+MainWindow::MainWindow(PageFetcher& fetcher, ScanObserver* observer, std::function<void()> endProgram,
+                       DebounceTimer* searchTimer)
     : QWidget(nullptr, Qt::Window),
       indexer_(*this, fetcher, this),
       observer_(observer),
@@ -82,10 +90,14 @@ MainWindow::MainWindow(PageFetcher& fetcher, ScanObserver* observer, std::functi
   LayOutStrip();
   CreateActions();
   LayOutAround();
+  static_cast<QVBoxLayout*>(layout())->insertLayout(1, LayOutSearch(searchTimer));
   InstallPlatformHooks();
 }
 
 MainWindow::~MainWindow() {
+  // The table may still ask for rows while Qt takes the window down, after the entries
+  // it shows have gone.
+  table_->setModel(nullptr);
   platform::InstallEventsHook({});
   platform::InstallWarningHook({});
 }
@@ -200,7 +212,7 @@ void MainWindow::LayOutAround() {
   top->addSpacerItem(new QSpacerItem(kStripWidth + 8, kStripHeight, QSizePolicy::Fixed, QSizePolicy::Fixed));
   top->addLayout(side, 1);
 
-  model_ = new EntriesModel(entries_, this);
+  model_ = new EntriesModel(entries_, shown_, this);
   table_ = Named(new QTableView(this), "entries", tr("Entries"));
   table_->setModel(model_);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -213,9 +225,13 @@ void MainWindow::LayOutAround() {
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
   QHeaderView* header = table_->horizontalHeader();
   header->setSectionResizeMode(EntriesModel::kNumber, QHeaderView::ResizeToContents);
+  header->resizeSection(EntriesModel::kTitle, 180);
   header->setSectionResizeMode(EntriesModel::kAddress, QHeaderView::Stretch);
   header->resizeSection(EntriesModel::kState, 250);
   header->resizeSection(EntriesModel::kLocalFile, 170);
+  header->resizeSection(EntriesModel::kMatch, 330);
+  table_->setColumnHidden(EntriesModel::kMatch, true);
+  table_->setItemDelegateForColumn(EntriesModel::kMatch, new SnippetDelegate(table_));
   table_->setContextMenuPolicy(Qt::ActionsContextMenu);
   table_->addAction(openAction_);
   table_->addAction(copyAction_);
@@ -235,7 +251,91 @@ void MainWindow::LayOutAround() {
   setTabOrder(cScan_, addButton_);
   setTabOrder(addButton_, refreshButton_);
   setTabOrder(refreshButton_, stop_);
-  setTabOrder(stop_, table_);
+}
+
+// The search field above the table, and beside it what the search found or why it
+// could not run: told there, never in a dialog, so typing goes on.
+QLayout* MainWindow::LayOutSearch(DebounceTimer* searchTimer) {
+  if (searchTimer == nullptr) {
+    ownSearchTimer_ = std::make_unique<QtDebounceTimer>(this);
+    searchTimer = ownSearchTimer_.get();
+  }
+  search_ = std::make_unique<SearchField>(
+      *searchTimer,
+      [](const std::string& query) {
+        return search::FindPages(
+            {query, search::IndexHostPath().value_or(""), kMostMatchesShown, kMatchOpen, kMatchClose});
+      },
+      [this] { ShowEntries(); });
+  searchBox_ = Named(new QLineEdit(this), "search", tr("Search stored pages"));
+  searchBox_->setPlaceholderText(tr("Search stored pages: words, \"a phrase\", prefix*, a OR b, -word"));
+  searchBox_->setToolTip(
+      tr("Find the stored pages that hold these words (Ctrl+F); Escape shows every entry"));
+  searchBox_->setClearButtonEnabled(true);
+  connect(searchBox_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { search_->Edited(text.toStdString()); });
+  searchBox_->installEventFilter(this);
+  auto* find = new QAction(tr("Find"), this);
+  find->setObjectName("findPages");
+  find->setShortcut(QKeySequence::Find);
+  find->setShortcutContext(Qt::WindowShortcut);
+  addAction(find);
+  connect(find, &QAction::triggered, this, [this] {
+    searchBox_->setFocus(Qt::ShortcutFocusReason);
+    searchBox_->selectAll();
+  });
+  // A match's row is a key press away from the field.
+  connect(searchBox_, &QLineEdit::returnPressed, this, [this] {
+    if (model_->rowCount() == 0) return;
+    table_->setFocus(Qt::TabFocusReason);
+    table_->setCurrentIndex(model_->index(0, 0));
+  });
+  searchMessage_ = Named(new QLabel(this), "searchMessage", tr("Search result"));
+  searchMessage_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  setTabOrder(stop_, searchBox_);
+  setTabOrder(searchBox_, table_);
+
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(8, 0, 8, 0);
+  row->addWidget(searchBox_, 3);
+  row->addWidget(searchMessage_, 2);
+  return row;
+}
+
+// Escape in the search field shows every entry.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != searchBox_ || event->type() != QEvent::KeyPress ||
+      static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+    return QWidget::eventFilter(watched, event);
+  searchBox_->clear();
+  search_->Clear();
+  return true;
+}
+
+// Every entry, or a search's matches with their snippets in place of state and file.
+void MainWindow::ShowEntries() {
+  if (search_->filtering()) {
+    shown_.ShowMatches(entries_, search_->matches());
+  } else {
+    shown_.ShowAll(entries_);
+  }
+  model_->Reset();
+  bool filtered = shown_.filtered();
+  table_->setColumnHidden(EntriesModel::kState, filtered);
+  table_->setColumnHidden(EntriesModel::kLocalFile, filtered);
+  table_->setColumnHidden(EntriesModel::kMatch, !filtered);
+  // The snippets take the room the addresses have otherwise.
+  QHeaderView* header = table_->horizontalHeader();
+  header->setSectionResizeMode(EntriesModel::kAddress,
+                               filtered ? QHeaderView::Interactive : QHeaderView::Stretch);
+  header->setSectionResizeMode(EntriesModel::kMatch,
+                               filtered ? QHeaderView::Stretch : QHeaderView::Interactive);
+  if (filtered) header->resizeSection(EntriesModel::kAddress, 200);
+  QPalette palette = searchMessage_->palette();
+  palette.setColor(QPalette::WindowText,
+                   search_->problem() ? kProblemText : this->palette().color(QPalette::WindowText));
+  searchMessage_->setPalette(palette);
+  searchMessage_->setText(QString::fromStdString(search_->message()));
 }
 
 void MainWindow::InstallPlatformHooks() {
@@ -251,7 +351,7 @@ void MainWindow::Load() {
   RestoreGeometry();
   vScroll_->setMaximum(indexer_.scanCount());
   entries_.Read(indexer_.scanCount());
-  model_->Reset();
+  ShowEntries();
   loaded_ = true;
 }
 
@@ -310,7 +410,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::ScanBegins(int32_t count) {
   entries_.Read(count);
-  model_->Reset();
+  ShowEntries();
   vScroll_->setMaximum(count);
   label1_->setText(kScanningLabel);
   label1_->adjustSize();
@@ -344,6 +444,10 @@ void MainWindow::ScanEnded(const ScanSummary& summary) {
   stop_->setEnabled(false);
   label1_->setText(kScannedLabel);
   label1_->adjustSize();
+  // The pages the scan indexed bring their titles, and may match the search.
+  entries_.ReadTitles();
+  model_->TitlesChanged();
+  search_->Repeat();
   statusBar_->showMessage(QString::fromStdString(SummaryText(summary)));
 }
 
@@ -354,7 +458,7 @@ void MainWindow::AddUrlClicked() {
 }
 
 void MainWindow::OpenEntry(int row) {
-  std::string path = entries_.OpenablePath(row);
+  std::string path = entries_.OpenablePath(shown_.TableRow(row));
   if (path.empty()) return;
   QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
 }
@@ -362,7 +466,9 @@ void MainWindow::OpenEntry(int row) {
 void MainWindow::CopyAddress() {
   QModelIndex current = table_->currentIndex();
   if (!current.isValid()) return;
-  QGuiApplication::clipboard()->setText(DisplayText(entries_.rows()[current.row()].address));
+  int row = shown_.TableRow(current.row());
+  if (row < 0) return;
+  QGuiApplication::clipboard()->setText(DisplayText(entries_.rows()[row].address));
 }
 
 // A running scan shows the list as it read it; the next one reads it afresh.
@@ -370,7 +476,7 @@ void MainWindow::AddressesAdded(int listLength) {
   statusBar_->showMessage(tr("%1 entries in the address list").arg(listLength));
   if (indexer_.scanning()) return;
   entries_.Read(listLength);
-  model_->Reset();
+  ShowEntries();
 }
 
 }  // namespace Window

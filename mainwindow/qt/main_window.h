@@ -6,9 +6,12 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "mainwindow/entry_table.h"
 #include "mainwindow/indexer.h"
+#include "mainwindow/search_field.h"
+#include "mainwindow/shown_entries.h"
 
 class QAction;
 class QLabel;
@@ -31,9 +34,10 @@ class MainWindow : public QWidget, public WindowHooks, private ScanObserver {
 
  public:
   // endProgram ends the program once control is back in the event loop; by default
-  // it quits the application. observer may be null.
+  // it quits the application. observer may be null. searchTimer times the search
+  // field's pauses; by default a timer on the event loop.
   explicit MainWindow(PageFetcher& fetcher, ScanObserver* observer = nullptr,
-                      std::function<void()> endProgram = {});
+                      std::function<void()> endProgram = {}, DebounceTimer* searchTimer = nullptr);
   ~MainWindow() override;
 
   // The load event; runs before the window is first shown.
@@ -51,6 +55,7 @@ class MainWindow : public QWidget, public WindowHooks, private ScanObserver {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ScanBegins(int32_t count) override;
@@ -58,10 +63,11 @@ class MainWindow : public QWidget, public WindowHooks, private ScanObserver {
 
   void LayOutStrip();
   void LayOutAround();
+  QLayout* LayOutSearch(DebounceTimer* searchTimer);
   void CreateActions();
   void InstallPlatformHooks();
   void RestoreGeometry();
-  void ReadEntries();
+  void ShowEntries();
   void ScanClicked();
   void RunScan(ScanMode mode);
   void ScanEnded(const ScanSummary& summary);
@@ -75,6 +81,11 @@ class MainWindow : public QWidget, public WindowHooks, private ScanObserver {
   std::function<void()> endProgram_;
   bool loaded_ = false;
   EntryTable entries_;
+  ShownEntries shown_;
+  std::unique_ptr<DebounceTimer> ownSearchTimer_;
+  std::unique_ptr<SearchField> search_;
+  QLineEdit* searchBox_ = nullptr;
+  QLabel* searchMessage_ = nullptr;
   QPushButton* cScan_ = nullptr;
   QLabel* label1_ = nullptr;
   QLabel* lURL_ = nullptr;

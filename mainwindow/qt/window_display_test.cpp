@@ -1,12 +1,14 @@
 // The window on a real X display (run under Xvfb with a window manager): it scans a
 // small loopback site with one failing page, shows every entry's state and the
-// summary, and leaves a screenshot of itself, frame and all, in TARNWICK_SCREENSHOT.
+// summary, finds pages by what is typed into its search field, and leaves a screenshot
+// of itself with the matches, frame and all, in TARNWICK_SCREENSHOT.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -20,6 +22,7 @@
 
 #include "mainwindow/qt/entries_model.h"
 #include "mainwindow/qt/main_window.h"
+#include "mainwindow/search/index_fixture.h"
 #include "mainwindow/test_fixture.h"
 #include "mainwindow/transfer/test_servers.h"
 #include "mainwindow/transfer_page_fetcher.h"
@@ -66,6 +69,14 @@ TEST_F(WindowOnDisplayTest, ScansASiteShowsEachStateAndTheSummaryAndTakesAScreen
   EXPECT_TRUE(QTest::qWaitFor([this] { return window_->frameGeometry().height() > window_->height(); }, 5000))
       << "no window manager put a frame around the window";
 
+  // What a scan indexes of the site's pages; the table reads its titles once the scan ends.
+  testing_support::WriteIndex(
+      tree.Host("C:\\Prog\\Search index.db"),
+      {{1, "Welcome", "A sample site with notes about indexing web pages and searching them."},
+       {2, "Getting started", "Install the program, add addresses and scan them: each scan keeps the index."},
+       {3, "Questions", "Why does a search find nothing? Only stored pages are in the index."},
+       {5, "A long address about indexing",
+        "Indexing a page reads its text as a browser does and keeps its words."}});
   QTest::mouseClick(window_->findChild<QPushButton*>("cScan"), Qt::LeftButton);
 
   for (int row : {0, 1, 2, 4}) {
@@ -76,8 +87,24 @@ TEST_F(WindowOnDisplayTest, ScansASiteShowsEachStateAndTheSummaryAndTakesAScreen
   EXPECT_EQ(window_->findChild<QLabel*>("Label1")->text(), "Last scanned:");
   EXPECT_EQ(window_->windowTitle(), "ZEL Intelligent HTML page indexer v100");
 
-  window_->findChild<QTableView*>("entries")->selectRow(1);
-  QTest::qWait(300);  // lets the display draw what the scan changed before the picture
+  QLineEdit* search = window_->findChild<QLineEdit*>("search");
+  QTableView* table = window_->findChild<QTableView*>("entries");
+  search->setFocus();
+  QTest::keyClicks(search, "indexing");
+  // The table follows once typing has paused.
+  EXPECT_TRUE(QTest::qWaitFor([table] { return table->model()->rowCount() == 2; }, 5000))
+      << table->model()->rowCount();
+  EXPECT_EQ(window_->findChild<QLabel*>("searchMessage")->text(), "2 pages match");
+  for (int row = 0; row < table->model()->rowCount(); ++row) {
+    QString match = table->model()
+                        ->data(table->model()->index(row, Window::EntriesModel::kMatch),
+                               Window::EntriesModel::kSnippetHtmlRole)
+                        .toString();
+    EXPECT_TRUE(match.contains("<b>indexing</b>", Qt::CaseInsensitive)) << match.toStdString();
+  }
+
+  table->selectRow(0);
+  QTest::qWait(300);  // lets the display draw what the search changed before the picture
   QRect frame = window_->frameGeometry();
   QPixmap shot = window_->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
   ASSERT_FALSE(shot.isNull());

@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -33,6 +35,7 @@
 #include "mainwindow/qt/add_dialog.h"
 #include "mainwindow/qt/entries_model.h"
 #include "mainwindow/qt/main_window.h"
+#include "mainwindow/search/index_fixture.h"
 #include "mainwindow/test_fixture.h"
 #include "mainwindow/transfer/test_servers.h"
 #include "mainwindow/transfer_page_fetcher.h"
@@ -79,10 +82,12 @@ class WindowEntriesTest : public testing_support::IndexerTest {
 
   // A window over the given list, loaded and shown, whose end of program is counted.
   std::unique_ptr<Window::MainWindow> OpenWindow(const std::vector<std::string>& list,
-                                                 Window::ScanObserver* observer = nullptr) {
+                                                 Window::ScanObserver* observer = nullptr,
+                                                 Window::DebounceTimer* searchTimer = nullptr) {
     if (!list.empty()) Window::AppendToAddressList(list);
     ResetModules();
-    auto window = std::make_unique<Window::MainWindow>(pages_, observer, [this] { ++programEnds_; });
+    auto window = std::make_unique<Window::MainWindow>(
+        pages_, observer, [this] { ++programEnds_; }, searchTimer);
     window->Load();
     window->show();
     return window;
@@ -229,6 +234,79 @@ TEST_F(WindowEntriesTest, AStoredEntryOpensInTheBrowserAndTheMenuCopiesTheAddres
   QDesktopServices::unsetUrlHandler("file");
 }
 
+// Typing pauses at once: every edit of the search field searches.
+class ImmediateTimer : public Window::DebounceTimer {
+ public:
+  void Start(int, std::function<void()> done) override { done(); }
+  void Stop() override {}
+};
+
+TEST_F(WindowEntriesTest, TheSearchFieldShowsTheMatchingPagesAndOpensTheChosenOne) {
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler("file", &catcher, "Open");
+  testing_support::WriteIndex(tree.Host("C:\\Prog\\Search index.db"),
+                              {{1, "Foxes of the forest", "the quick brown fox"},
+                               {2, "Dogs", "a lazy dog"},
+                               {3, "Cats", "a cat that met a fox, a fox and a fox"}});
+  ImmediateTimer timer;
+  auto window = OpenWindow({Url("/page/1"), Url("/page/2"), Url("/page/3")}, nullptr, &timer);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  Click(*window, "cScan");
+  QTableView* table = Child<QTableView>(*window, "entries");
+  QLineEdit* search = Child<QLineEdit>(*window, "search");
+  QLabel* message = Child<QLabel>(*window, "searchMessage");
+  EXPECT_EQ(Cell(*window, 0, EntriesModel::kTitle), "Foxes of the forest");
+  EXPECT_TRUE(table->isColumnHidden(EntriesModel::kMatch));
+
+  search->setFocus();
+  QTest::keyClicks(search, "fox");
+  ASSERT_EQ(table->model()->rowCount(), 2);
+  std::vector<QString> numbers = {Cell(*window, 0, EntriesModel::kNumber),
+                                  Cell(*window, 1, EntriesModel::kNumber)};
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<QString>{"1", "3"}));
+  // The matched words are bold; the text itself is the page's.
+  EXPECT_TRUE(Cell(*window, 0, EntriesModel::kMatch, EntriesModel::kSnippetHtmlRole).contains("<b>fox</b>"))
+      << Cell(*window, 0, EntriesModel::kMatch, EntriesModel::kSnippetHtmlRole).toStdString();
+  EXPECT_TRUE(Cell(*window, 0, EntriesModel::kMatch).contains(" fox"))
+      << Cell(*window, 0, EntriesModel::kMatch).toStdString();
+  EXPECT_FALSE(Cell(*window, 0, EntriesModel::kMatch).contains("\x02"));
+  EXPECT_FALSE(table->isColumnHidden(EntriesModel::kMatch));
+  EXPECT_TRUE(table->isColumnHidden(EntriesModel::kState));
+  EXPECT_EQ(message->text(), "2 pages match");
+
+  // A double-click on a match opens its entry's page.
+  int catsRow = Cell(*window, 0, EntriesModel::kNumber) == "3" ? 0 : 1;
+  DoubleClick(*table, table->visualRect(table->model()->index(catsRow, EntriesModel::kTitle)).center());
+  ASSERT_EQ(catcher.opened.size(), 1u);
+  EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(tree.Host("C:\\Prog\\Web3.html"))));
+
+  // A bad query says so beside the field, without a dialog, and the matches stay.
+  QTest::keyClicks(search, " \"");
+  EXPECT_EQ(message->text(), "At character 5: this quote is not closed");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(table->model()->rowCount(), 2);
+
+  // Escape shows every entry again.
+  QTest::keyClick(search, Qt::Key_Escape);
+  EXPECT_EQ(search->text(), "");
+  EXPECT_EQ(table->model()->rowCount(), 3);
+  EXPECT_EQ(message->text(), "");
+  EXPECT_TRUE(table->isColumnHidden(EntriesModel::kMatch));
+  EXPECT_FALSE(table->isColumnHidden(EntriesModel::kState));
+  QDesktopServices::unsetUrlHandler("file");
+}
+
+TEST_F(WindowEntriesTest, WithoutAnIndexTheSearchFieldSaysSoAndShowsEveryEntry) {
+  ImmediateTimer timer;
+  auto window = OpenWindow({Url("/page/1"), Url("/page/2")}, nullptr, &timer);
+  QTest::keyClicks(Child<QLineEdit>(*window, "search"), "fox");
+  EXPECT_EQ(Child<QLabel>(*window, "searchMessage")->text(), "No search index yet: the next scan makes one");
+  EXPECT_EQ(Child<QTableView>(*window, "entries")->model()->rowCount(), 2);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(WindowEntriesTest, TheAddDialogTakesManyAddressesAndTellsWhichItRefusedAndWhy) {
   auto window = OpenWindow({Url("/page/1")});
   QAction* add = window->findChild<QAction*>("addAddresses");
@@ -365,8 +443,9 @@ TEST_F(WindowEntriesTest, TheKeyboardReachesEveryActionAndEveryControlHasAName) 
   EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(tree.Host("C:\\Prog\\Web2.html"))));
   QDesktopServices::unsetUrlHandler("file");
 
-  for (const char* name : {"Window", "cScan", "Label1", "lURL", "tURL", "cAddURL", "VScroll", "tCurrent",
-                           "addButton", "refreshButton", "stop", "progress", "entries", "statusBar"}) {
+  for (const char* name :
+       {"Window", "cScan", "Label1", "lURL", "tURL", "cAddURL", "VScroll", "tCurrent", "addButton",
+        "refreshButton", "stop", "progress", "search", "searchMessage", "entries", "statusBar"}) {
     QWidget* control = name == std::string("Window") ? window.get() : Child<QWidget>(*window, name);
     ASSERT_NE(control, nullptr) << name;
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);

@@ -22,18 +22,9 @@ std::string Joined(const std::vector<std::string>& words) {
   return query;
 }
 
-// Characters, not bytes, before the error: where the caret goes.
-size_t Column(const std::string& query, size_t at) {
-  size_t column = 0;
-  for (size_t i = 0; i < at && i < query.size(); ++i) {
-    if ((static_cast<unsigned char>(query[i]) & 0xC0) != 0x80) ++column;
-  }
-  return column;
-}
-
 int BadQuery(const std::string& query, const ParsedQuery& parsed, std::ostream& err) {
   err << "tarnwick: bad query: " << parsed.error << "\n  " << query << "\n  "
-      << std::string(Column(query, parsed.errorAt), ' ') << "^\n";
+      << std::string(CharactersBefore(query, parsed.errorAt), ' ') << "^\n";
   return kSearchBadQuery;
 }
 

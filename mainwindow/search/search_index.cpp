@@ -335,6 +335,13 @@ bool SearchIndex::PageCount(int64_t& count) {
   return true;
 }
 
+bool SearchIndex::Titles(std::unordered_map<int32_t, std::string>& titles) {
+  Statement query(db_, "SELECT entry, title FROM pages WHERE title != ''");
+  int code;
+  while ((code = query.Step()) == SQLITE_ROW) titles[static_cast<int32_t>(query.Int(0))] = query.Text(1);
+  return code == SQLITE_DONE || Fail(code, "cannot read the search index");
+}
+
 void SearchIndex::RemoveFiles(const std::string& hostPath) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((hostPath + suffix).c_str());
 }

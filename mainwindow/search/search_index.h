@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -95,6 +96,8 @@ class SearchIndex {
   bool Search(const std::string& match, int limit, const std::string& open, const std::string& close,
               std::vector<Hit>& hits);
   bool PageCount(int64_t& count);
+  // The title of every indexed page that has one, in one query.
+  bool Titles(std::unordered_map<int32_t, std::string>& titles);
 
   // Removes the index file and its companions, as for a damaged index.
   static void RemoveFiles(const std::string& hostPath);

@@ -140,4 +140,12 @@ ParsedQuery ParseQuery(std::string_view query) {
   return parsed;
 }
 
+size_t CharactersBefore(std::string_view query, size_t at) {
+  size_t characters = 0;
+  for (size_t i = 0; i < at && i < query.size(); ++i) {
+    if ((static_cast<unsigned char>(query[i]) & 0xC0) != 0x80) ++characters;
+  }
+  return characters;
+}
+
 }  // namespace search

@@ -28,4 +28,7 @@ struct ParsedQuery {
 
 ParsedQuery ParseQuery(std::string_view query);
 
+// The characters, not bytes, of the query before byte at: where an error is shown.
+size_t CharactersBefore(std::string_view query, size_t at);
+
 }  // namespace search
