@@ -65,8 +65,9 @@ Measured FirstScans(ScanTools& tools, int rounds, const Site& site, const std::s
   });
 }
 
-Measured SecondScans(ScanTools& tools, int rounds, const Site& site, const std::string& name, Tool tool) {
-  const std::string place = tools.Place(name + std::to_string(rounds));
+Measured SecondScans(ScanTools& tools, int rounds, int firstRounds, const Site& site, const std::string& name,
+                     Tool tool) {
+  const std::string place = tools.Place(name + std::to_string(firstRounds));
   return MedianRun(rounds, site, [&] { return (tools.*tool)(place, site); });
 }
 

@@ -24,8 +24,9 @@ using Tool = Measured (ScanTools::*)(const std::string& place, const Site& site)
 // A tool's first scan, rounds times, each in a new place named name + round; the last
 // place stays for SecondScans.
 Measured FirstScans(ScanTools& tools, int rounds, const Site& site, const std::string& name, Tool tool);
-// The tool rounds times over the place of FirstScans' last round.
-Measured SecondScans(ScanTools& tools, int rounds, const Site& site, const std::string& name, Tool tool);
+// The tool rounds times over the place of the last of FirstScans' firstRounds.
+Measured SecondScans(ScanTools& tools, int rounds, int firstRounds, const Site& site, const std::string& name,
+                     Tool tool);
 
 // A goal on two figures of two runs; a failed run leaves the goal without a ratio.
 GoalFigure CompareFigures(const std::string& what, const Measured& numerator, const Measured& denominator,

@@ -63,10 +63,10 @@ std::vector<GoalFigure> Compare(ScanTools& tools, const Site& site) {
   const Measured curl = FirstScans(tools, kRounds, site, "curl", &ScanTools::CurlParallel);
   const Measured wget = FirstScans(tools, kRounds, site, "wget", &ScanTools::Wget);
   const Measured tarnwickSecond =
-      tarnwick.ok() ? SecondScans(tools, kRounds, site, "tarnwick", &ScanTools::TarnwickSecondScan)
+      tarnwick.ok() ? SecondScans(tools, kRounds, kRounds, site, "tarnwick", &ScanTools::TarnwickSecondScan)
                     : tarnwick;
   const Measured wgetSecond =
-      wget.ok() ? SecondScans(tools, kRounds, site, "wget", &ScanTools::WgetNoClobber) : wget;
+      wget.ok() ? SecondScans(tools, kRounds, kRounds, site, "wget", &ScanTools::WgetNoClobber) : wget;
   return {CompareTimes(kFirstScanCurl, tarnwick, curl, 1.0),
           CompareTimes(kFirstScanWget, tarnwick, wget, 0.5),
           CompareTimes(kSecondScan, tarnwickSecond, wgetSecond, 1.0),

@@ -1,7 +1,8 @@
 // `tarnwick scan` on a list of 100,000 entries from the bench's own page server, no
 // delay, pages of 10 KB: the first scan's time per entry against a scan of 1,000, the
 // second scan against `wget -nc -i` on the same list, and the peak memory of either
-// scan against wget's. Medians of 3 runs, each first scan from a clean folder.
+// scan against wget's. Medians of 3 runs, but one first scan of 100,000 per program;
+// each first scan from a clean folder.
 //
 // SCALE_COMPARE_SCALE (default 1) scales both list lengths for a quick run,
 // SCALE_COMPARE_TIME_LIMIT (seconds, default 600) bounds every program run.
@@ -29,6 +30,9 @@ constexpr int32_t kShortList = 1000;
 constexpr int32_t kLongList = 100000;
 constexpr int64_t kPageSize = 10 * 1024;
 constexpr int kRounds = 3;
+// A first scan of 100,000 takes minutes: one run each, or the bench would take a quarter
+// of an hour.
+constexpr int kLongFirstRounds = 1;
 
 double ReadNumber(const char* name, double fallback) {
   const auto text = platform::host().Var(name);
@@ -64,13 +68,15 @@ std::vector<GoalFigure> Compare(ScanTools& tools, const Site& shortList, const S
   const Measured shortScan =
       FirstScans(tools, kRounds, shortList, "tarnwick-short", &ScanTools::TarnwickFirstScan);
   tools.Remove("tarnwick-short" + std::to_string(kRounds));
-  const Measured tarnwick = FirstScans(tools, kRounds, longList, "tarnwick", &ScanTools::TarnwickFirstScan);
-  const Measured wget = FirstScans(tools, kRounds, longList, "wget", &ScanTools::Wget);
-  const Measured tarnwickSecond =
-      tarnwick.ok() ? SecondScans(tools, kRounds, longList, "tarnwick", &ScanTools::TarnwickSecondScan)
-                    : tarnwick;
+  const Measured tarnwick =
+      FirstScans(tools, kLongFirstRounds, longList, "tarnwick", &ScanTools::TarnwickFirstScan);
+  const Measured wget = FirstScans(tools, kLongFirstRounds, longList, "wget", &ScanTools::Wget);
+  const Measured tarnwickSecond = tarnwick.ok() ? SecondScans(tools, kRounds, kLongFirstRounds, longList,
+                                                              "tarnwick", &ScanTools::TarnwickSecondScan)
+                                                : tarnwick;
   const Measured wgetSecond =
-      wget.ok() ? SecondScans(tools, kRounds, longList, "wget", &ScanTools::WgetNoClobber) : wget;
+      wget.ok() ? SecondScans(tools, kRounds, kLongFirstRounds, longList, "wget", &ScanTools::WgetNoClobber)
+                : wget;
   const std::string stored = bench_support::Thousands(longList.count) + " stored";
   return {PerEntry(tarnwick, longList, shortScan, shortList),
           bench_support::CompareTimes("3. Second scan, " + stored, tarnwickSecond, wgetSecond, 1.0),
