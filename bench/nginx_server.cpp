@@ -28,6 +28,9 @@ namespace {
 constexpr int kStartMillis = 10000;
 constexpr int kStopMillis = 10000;
 constexpr int kPollMillis = 20;
+// How long the access log may keep growing after a client ended, and how often it is read.
+constexpr int kSettleMillis = 2000;
+constexpr int kSettleStepMillis = 50;
 
 // nginx lives in sbin, which is not on every user's PATH.
 std::optional<std::string> FindNginx() {
@@ -214,11 +217,24 @@ void NginxServer::Stop() {
 
 std::string NginxServer::Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-int64_t NginxServer::PagesServed() const {
+int64_t NginxServer::LoggedPages() const {
   std::ifstream in(Path("access.log"), std::ios::binary);
   in.seekg(countedFrom_);
   int64_t pages = 0;
   for (std::string line; std::getline(in, line);) pages += line == "200" ? 1 : 0;
+  return pages;
+}
+
+// A worker logs a request just after its last bytes went out, so a client may end a
+// moment before its last request is logged: the count is taken once it holds still.
+int64_t NginxServer::PagesServed() const {
+  int64_t pages = LoggedPages();
+  for (int waited = 0; waited < kSettleMillis; waited += kSettleStepMillis) {
+    platform::host().SleepMilliseconds(kSettleStepMillis);
+    const int64_t again = LoggedPages();
+    if (again == pages) break;
+    pages = again;
+  }
   return pages;
 }
 

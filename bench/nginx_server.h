@@ -37,6 +37,7 @@ class NginxServer : public PageSource {
   bool WriteConfiguration(std::string& problem);
   bool AwaitAnswer(std::string& problem);
   std::string ErrorLogTail() const;
+  int64_t LoggedPages() const;
   void Stop();
 
   std::string folder_;
