@@ -76,7 +76,7 @@ std::string SiteText(const Site& site) {
          (site.delayMillis > 0 ? ", " + std::to_string(site.delayMillis) + " ms" : ", no delay");
 }
 
-ScanTools::ScanTools(PageServer& server, Launcher& launcher, std::string workFolder, std::string tarnwickPath,
+ScanTools::ScanTools(PageSource& server, Launcher& launcher, std::string workFolder, std::string tarnwickPath,
                      double timeLimitSeconds)
     : server_(server),
       launcher_(launcher),

@@ -1,5 +1,5 @@
 // The programs the scan benchmark compares, each run from a clean folder of its own
-// against the bench's page server, and checked: a run counts only when the program
+// against a server of the bench's pages, and checked: a run counts only when the program
 // succeeded, stored every page byte for byte and sent the requests it should.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/launcher.h"
-#include "bench/page_server.h"
+#include "bench/page_source.h"
 #include "bench/timed_child.h"
 
 namespace bench_support {
@@ -39,7 +39,7 @@ struct Measured {
 // launcher, the time limit, where tarnwick is.
 class ScanTools {
  public:
-  ScanTools(PageServer& server, Launcher& launcher, std::string workFolder, std::string tarnwickPath,
+  ScanTools(PageSource& server, Launcher& launcher, std::string workFolder, std::string tarnwickPath,
             double timeLimitSeconds);
 
   // A new empty folder under the work folder; empty text when it cannot be made.
@@ -67,7 +67,7 @@ class ScanTools {
                  const std::string& pageFolder, const std::string& pagePrefix, const Site& site,
                  int64_t expectedRequests);
 
-  PageServer& server_;
+  PageSource& server_;
   Launcher& launcher_;
   std::string workFolder_;
   std::string tarnwickPath_;
