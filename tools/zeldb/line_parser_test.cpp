@@ -72,5 +72,24 @@ TEST(LineParserTest, RefusesMalformedQuoting) {
   }
 }
 
+// A long word is cut out at its own length: a word grown a character at a time
+// would hold up to twice its length.
+TEST(LineParserTest, LongWordsTakeTheirOwnLength) {
+  const std::string plain(100'000, 'p');
+  const std::string quoted = std::string(50'000, 'q') + " \"" + std::string(50'000, 'r');
+  const AcceptedCase cases[] = {
+      {"Echo " + plain, {"Echo", plain}},
+      {"Echo \"" + std::string(50'000, 'q') + " \"\"" + std::string(50'000, 'r') + "\" x",
+       {"Echo", quoted, "x"}},
+  };
+  for (const AcceptedCase& c : cases) {
+    SCOPED_TRACE("line of " + std::to_string(c.line.size()) + " bytes");
+    const ParsedLine parsed = ParseLine(c.line);
+    ASSERT_TRUE(parsed.ok()) << parsed.problem;
+    EXPECT_EQ(parsed.words, c.words);
+    EXPECT_EQ(parsed.words[1].capacity(), parsed.words[1].size());
+  }
+}
+
 }  // namespace
 }  // namespace zeldb
