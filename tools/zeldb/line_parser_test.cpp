@@ -44,6 +44,10 @@ TEST(LineParserTest, SplitsLinesIntoWords) {
     const ParsedLine parsed = ParseLine(c.line);
     ASSERT_TRUE(parsed.ok()) << parsed.problem;
     EXPECT_THAT(parsed.words, ElementsAreArray(c.words));
+    // A line given away makes its longest word in its own storage.
+    const ParsedLine given = ParseLine(std::string(c.line));
+    ASSERT_TRUE(given.ok()) << given.problem;
+    EXPECT_THAT(given.words, ElementsAreArray(c.words)) << "line given away";
   }
 }
 
@@ -65,10 +69,11 @@ TEST(LineParserTest, RefusesMalformedQuoting) {
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE("line: [" + c.line + "]");
-    const ParsedLine parsed = ParseLine(c.line);
-    EXPECT_FALSE(parsed.ok());
-    EXPECT_THAT(parsed.problem, HasSubstr(c.problem));
-    EXPECT_TRUE(parsed.words.empty());
+    for (const ParsedLine& parsed : {ParseLine(c.line), ParseLine(std::string(c.line))}) {
+      EXPECT_FALSE(parsed.ok());
+      EXPECT_THAT(parsed.problem, HasSubstr(c.problem));
+      EXPECT_TRUE(parsed.words.empty());
+    }
   }
 }
 
@@ -79,6 +84,7 @@ TEST(LineParserTest, LongWordsTakeTheirOwnLength) {
   const std::string quoted = std::string(50'000, 'q') + " \"" + std::string(50'000, 'r');
   const AcceptedCase cases[] = {
       {"Echo " + plain, {"Echo", plain}},
+      {plain + " x \"\"\"\"", {plain, "x", "\""}},
       {"Echo \"" + std::string(50'000, 'q') + " \"\"" + std::string(50'000, 'r') + "\" x",
        {"Echo", quoted, "x"}},
   };
@@ -87,7 +93,9 @@ TEST(LineParserTest, LongWordsTakeTheirOwnLength) {
     const ParsedLine parsed = ParseLine(c.line);
     ASSERT_TRUE(parsed.ok()) << parsed.problem;
     EXPECT_EQ(parsed.words, c.words);
-    EXPECT_EQ(parsed.words[1].capacity(), parsed.words[1].size());
+    for (const std::string& word : parsed.words) {
+      EXPECT_LE(word.capacity(), std::max(word.size(), std::string().capacity()));
+    }
   }
 }
 

@@ -15,9 +15,8 @@ void DropCarriageReturn(std::string& line) {
 }
 
 std::string ProblemOfLine(const OperationTable& table, std::string& line, std::ostream& out) {
-  ParsedLine parsed = ParseLine(line);
-  // The words hold a copy of every byte that matters: a long line need not stay too.
-  std::string().swap(line);
+  ParsedLine parsed = ParseLine(std::move(line));
+  std::string().swap(line);  // whatever the words left of it
   if (!parsed.ok()) return parsed.problem;
   if (parsed.words.empty()) return {};
   return RunOperation(table, std::move(parsed.words), out);

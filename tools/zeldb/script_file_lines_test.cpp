@@ -1,10 +1,12 @@
 #include "tools/zeldb/script_file_lines.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_tree.h"
@@ -23,6 +25,32 @@ class ScriptFileLinesTest : public ::testing::Test {
     const std::string path = tree_.Host("C:\\script.zdb");
     std::ofstream(path, std::ios::binary) << bytes;
     platform::File file = platform::File::OpenHost(path, platform::OpenMode::kRead, false);
+    return LinesFrom(file, exact);
+  }
+
+  // The same bytes through a pipe, which cannot be read at a position.
+  std::vector<std::string> PipedLinesOf(const std::string& bytes, bool& exact) {
+    int ends[2];
+    if (::pipe(ends) != 0) ADD_FAILURE() << "no pipe";
+    std::thread writer([&] {
+      for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(ends[1], bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      ::close(ends[1]);
+    });
+    platform::File file = platform::File::OpenHost("/proc/self/fd/" + std::to_string(ends[0]),
+                                                   platform::OpenMode::kRead, false);
+    ::close(ends[0]);
+    std::vector<std::string> lines = LinesFrom(file, exact);
+    file.Close();
+    writer.join();
+    return lines;
+  }
+
+  std::vector<std::string> LinesFrom(platform::File& file, bool& exact) {
+    EXPECT_TRUE(file.ok());
     ScriptFileLines reader(file);
     std::vector<std::string> lines;
     exact = true;
@@ -62,6 +90,8 @@ TEST_F(ScriptFileLinesTest, HandsOutTheLinesAsGetlineWould) {
     bool exact = false;
     EXPECT_EQ(LinesOf(c.bytes, exact), c.lines);
     EXPECT_TRUE(exact) << "a line's string is longer than the line";
+    EXPECT_EQ(PipedLinesOf(c.bytes, exact), c.lines) << "through a pipe";
+    EXPECT_TRUE(exact) << "a line's string is longer than the line, through a pipe";
   }
 }
 
