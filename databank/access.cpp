@@ -19,8 +19,8 @@ State& state() {
   return instance;
 }
 
-void IoLog(const std::string& text) {
-  if (state().ioLogOn) WriteIoLog(text);
+void IoLog(std::string text) {
+  if (state().ioLogOn) WriteIoLog(std::move(text));
 }
 
 }  // namespace detail

@@ -1,7 +1,9 @@
 #include "databank/lines.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "databank/data.h"
 #include "platform/winpath.h"
@@ -43,15 +45,16 @@ bool LineReader::Refill() {
   size_t block = 1 << 16;
   if (capacity_ == 0 && size_ > 0 && size_ <= kWholeFileLimit) block = static_cast<size_t>(size_);
   size_t kept = end_ - start_;
+  if (kept > 0) std::memmove(buffer_.get(), buffer_.get() + start_, kept);
   if (capacity_ - kept < block) {
-    // Grow so that a whole block fits behind the unfinished line.
+    // Grow so that a whole block fits behind the unfinished line. realloc moves a
+    // large buffer's pages rather than copying them, so a long line is not held twice.
     size_t capacity = std::max(capacity_ * 2, kept + block);
-    std::unique_ptr<char[]> grown(new char[capacity]);  // no need to zero what is read over
-    std::copy(buffer_.get() + start_, buffer_.get() + end_, grown.get());
-    buffer_ = std::move(grown);
+    char* grown = static_cast<char*>(std::realloc(buffer_.get(), capacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    buffer_.release();
+    buffer_.reset(grown);
     capacity_ = capacity;
-  } else {
-    std::copy(buffer_.get() + start_, buffer_.get() + end_, buffer_.get());
   }
   bufferOffset_ += static_cast<int64_t>(start_);
   start_ = 0;

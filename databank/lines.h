@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -80,7 +81,7 @@ class LineReader {
   bool NextInBuffer(std::string_view& line, int64_t& position) {
     size_t end = FindNewline();
     if (end == kNone) return false;
-    size_t stop = (end > start_ && buffer_[end - 1] == '\r') ? end - 1 : end;
+    size_t stop = (end > start_ && buffer_.get()[end - 1] == '\r') ? end - 1 : end;
     line = std::string_view(buffer_.get() + start_, stop - start_);
     position = bufferOffset_ + static_cast<int64_t>(start_);
     start_ = end + 1;
@@ -117,8 +118,12 @@ class LineReader {
   bool NextAfterRefill(std::string_view& line, int64_t& position);
   bool Refill();
 
+  struct Free {
+    void operator()(char* bytes) const { std::free(bytes); }
+  };
+
   platform::File& file_;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char, Free> buffer_;
   size_t capacity_ = 0;
   size_t start_ = 0;          // first unread byte in the buffer
   size_t end_ = 0;            // one past the last byte in the buffer

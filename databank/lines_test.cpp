@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "databank/data.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -46,6 +47,35 @@ TEST(LineGrammar, LinesEndAtLineFeedWithOrWithoutCarriageReturn) {
   });
   std::vector<std::pair<std::string, int64_t>> expected = {{"a=1", 0}, {"", 5}, {"b=2", 7}, {"last", 11}};
   EXPECT_EQ(lines, expected);
+}
+
+// Lines longer than the reader's block, in the file's first block and after it, with
+// and without a line end: the reader gives what splitting the bytes in memory gives.
+TEST(LineGrammar, FileReaderAgreesWithInMemoryLinesOnLongLines) {
+  const std::string longLine(300'000, 'v');
+  const std::string cases[] = {
+      "k=" + longLine + "\r\n",
+      "a=1\r\nk=" + longLine + "\r\nb=2\r\n",
+      std::string(70'000, 'a') + "\r\n" + longLine + "\r\n" + longLine + "x",
+      longLine + "\r",
+  };
+  testing_support::TempTree tree;
+  for (const std::string& content : cases) {
+    SCOPED_TRACE("content of " + std::to_string(content.size()) + " bytes");
+    std::vector<std::pair<std::string, int64_t>> expected, read;
+    Data::detail::ForEachLine(content, [&](std::string_view line, int64_t position) {
+      expected.emplace_back(std::string(line), position);
+      return true;
+    });
+    tree.Write("C:\\lines", content);
+    platform::File file = platform::File::OpenHost(tree.Host("C:\\lines"), platform::OpenMode::kRead, false);
+    Data::detail::LineReader reader(file);
+    std::string_view line;
+    int64_t position = 0;
+    while (reader.Next(line, position)) read.emplace_back(std::string(line), position);
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(read, expected);
+  }
 }
 
 }  // namespace

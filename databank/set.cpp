@@ -22,17 +22,20 @@ namespace {
 
 // The first line of the key, as the in-place write needs it.
 struct FoundLine {
-  int64_t position = 0;  // of the line's first byte, from 0
-  int64_t length = 0;    // without the line end
-  int64_t equals = 0;    // position of the first "=" in the line, from 1
-  std::string storedValue;
+  int64_t position = 0;      // of the line's first byte, from 0
+  int64_t length = 0;        // without the line end
+  int64_t equals = 0;        // position of the first "=" in the line, from 1
+  bool storedEmpty = false;  // the line's value is blank
+  bool holdsValue = false;   // the line's value is the one to write (any case)
 
   int64_t room() const { return length - equals; }
 };
 
 // The key's first line; nullopt when the file has none. readFailed tells a file that
 // could not be read to the end, which may hold the key all the same.
-std::optional<FoundLine> FindKey(platform::File& file, const std::string& key, bool& readFailed) {
+// Its value is compared here rather than copied out: it may be long.
+std::optional<FoundLine> FindKey(platform::File& file, const std::string& key, std::string_view value,
+                                 bool& readFailed) {
   detail::KeyMatcher matcher(key);
   detail::LineReader reader(file);
   std::string_view line;
@@ -43,7 +46,9 @@ std::optional<FoundLine> FindKey(platform::File& file, const std::string& key, b
     found.position = position;
     found.length = static_cast<int64_t>(line.size());
     found.equals = static_cast<int64_t>(line.find('=')) + 1;
-    found.storedValue = detail::ValueView(line);
+    const std::string_view stored = detail::ValueView(line);
+    found.storedEmpty = stored.empty();
+    found.holdsValue = platform::EqualsIgnoringCase(stored, TrimBlanks(value));
     return found;
   }
   readFailed = reader.failed();
@@ -52,7 +57,7 @@ std::optional<FoundLine> FindKey(platform::File& file, const std::string& key, b
 
 // Overwrites the value inside its line; returns the number of bytes that changed,
 // or nullopt when the write failed.
-std::optional<int> Inscribe(platform::File& file, const FoundLine& found, const std::string& value) {
+std::optional<int> Inscribe(platform::File& file, const FoundLine& found, std::string_view value) {
   int64_t start = found.position + found.equals;
   std::string old;
   if (!file.ReadAt(start, value.size(), old)) return std::nullopt;
@@ -122,7 +127,8 @@ struct SetRun {
   int newFileChannel = 0;
   int swapChannel = 0;
   int bytesInscribed = 0;
-  std::string written;
+  std::string_view written;  // the value, or padded
+  std::string padded;        // the value widened to the room it is written into
   bool succeeded = false;
   platform::FileStamp stamp;  // after the write
 };
@@ -130,13 +136,14 @@ struct SetRun {
 void StandardMethod(const std::string& databank, const std::string& path, const std::string& value,
                     SetRun& run) {
   run.methods += "Doesn't fit in or is empty (using standard method). ";
-  std::string trimmedValue(TrimBlanks(value));
+  const std::string_view trimmedValue = TrimBlanks(value);
   detail::KeyMatcher matcher(run.key);
   std::string line;
   auto plan = [&](std::string_view old) {
     if (run.choice.serial()) run.key = FirstFreeKeyIn(old, run.choice);
     matcher = detail::KeyMatcher(run.key);
-    line = trimmedValue.empty() ? std::string() : std::string(TrimBlanks(run.key)) + "=" + trimmedValue;
+    line.clear();
+    if (!trimmedValue.empty()) line.append(TrimBlanks(run.key)).append("=").append(trimmedValue);
   };
   plan({});
   detail::RewriteResult result = detail::RewriteDatabank(
@@ -152,22 +159,22 @@ void StandardMethod(const std::string& databank, const std::string& path, const 
 // The first line of key, searching the file only when this process's current copy
 // of it does not show the key absent.
 std::optional<FoundLine> Lookup(platform::File& file, detail::FileMemo* memo, const std::string& key,
-                                bool& readFailed) {
+                                std::string_view value, bool& readFailed) {
   if (memo != nullptr && !memo->FirstValue(key)) return std::nullopt;
-  return FindKey(file, key, readFailed);
+  return FindKey(file, key, value, readFailed);
 }
 
 // Sets run.key to the first free entry of the list and returns its line, if any.
-std::optional<FoundLine> ChooseFreeEntry(platform::File& file, detail::FileMemo* memo, SetRun& run,
-                                         bool& readFailed) {
+std::optional<FoundLine> ChooseFreeEntry(platform::File& file, detail::FileMemo* memo, std::string_view value,
+                                         SetRun& run, bool& readFailed) {
   for (int64_t n = run.choice.from;; ++n) {
     run.key = run.choice.KeyAt(n);
     if (memo != nullptr) {
-      std::optional<std::string_view> value = memo->FirstValue(run.key);
-      if (value && !value->empty()) continue;
+      std::optional<std::string_view> stored = memo->FirstValue(run.key);
+      if (stored && !stored->empty()) continue;
     }
-    std::optional<FoundLine> found = Lookup(file, memo, run.key, readFailed);
-    if (readFailed || !found || found->storedValue.empty()) return found;
+    std::optional<FoundLine> found = Lookup(file, memo, run.key, value, readFailed);
+    if (readFailed || !found || found->storedEmpty) return found;
   }
 }
 
@@ -195,8 +202,8 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
   detail::FileMemo* memo = before ? memos.Current(*before) : nullptr;
   bool readFailed = false;
   std::optional<FoundLine> found = run.choice.serial()
-                                       ? ChooseFreeEntry(locked->file(), memo, run, readFailed)
-                                       : Lookup(locked->file(), memo, run.key, readFailed);
+                                       ? ChooseFreeEntry(locked->file(), memo, value, run, readFailed)
+                                       : Lookup(locked->file(), memo, run.key, value, readFailed);
   if (readFailed) {
     // Appending now could put a second line of the key behind the first, which readers
     // would still see: the write fails instead.
@@ -205,14 +212,14 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
     run.failed = true;
     return true;
   }
-  if (found && platform::EqualsIgnoringCase(found->storedValue, TrimBlanks(value))) {
+  if (found && found->holdsValue) {
     run.methods = " Value already recorded. Aborting write.";
     run.written = value;
     run.succeeded = true;
   } else if (!found) {
     run.methods += "Appending. ";
     run.written = value;
-    run.succeeded = locked->AppendLine(run.key + "=" + value);
+    run.succeeded = locked->AppendLine({run.key, "=", value});
     run.failed = !run.succeeded;
     auto after = locked->Info();
     if (run.succeeded && before && after) memos.NoteAppended(locked->file(), *before, *after);
@@ -222,7 +229,9 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
     run.methods += "Inscribing. ";
     run.written = value;
     if (static_cast<int64_t>(value.size()) < found->room()) {
-      run.written.resize(static_cast<size_t>(found->room()), ' ');
+      run.padded = value;
+      run.padded.resize(static_cast<size_t>(found->room()), ' ');
+      run.written = run.padded;
       run.methods += "String enlarged (to " + std::to_string(found->room()) + " bytes). ";
     }
     // Readers keep their copy under the path they named, which a link may differ from.
@@ -237,14 +246,24 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
   return true;
 }
 
+// A log line that holds a value, built only for a log that is on and sized once: the
+// value may be long.
+std::string WithLongPart(std::string head, std::string_view value, std::string_view tail) {
+  head.reserve(head.size() + value.size() + tail.size());
+  head.append(value).append(tail);
+  return head;
+}
+
 bool AnsweredByWriteCache(const std::string& path, const std::string& key, const std::string& value) {
   if (!detail::WriteCacheOn()) return false;
   platform::FileStamp stamp = platform::StampOf(path);
   const detail::ValueSlot* slot = detail::FindValue(state().caches.write, path, stamp, key);
   if (slot == nullptr || TrimBlanks(slot->value) != TrimBlanks(value)) return false;
-  detail::IoLog("Database " + std::string(TrimBlanks(path)) + " Set [" + std::string(TrimBlanks(key)) +
-                "] ==>> DeCached from write cache [" + std::string(TrimBlanks(slot->value)) +
-                "] value already recorded");
+  if (state().ioLogOn) {
+    std::string line = "Database " + std::string(TrimBlanks(path)) + " Set [" + std::string(TrimBlanks(key)) +
+                       "] ==>> DeCached from write cache [";
+    detail::IoLog(WithLongPart(std::move(line), TrimBlanks(slot->value), "] value already recorded"));
+  }
   return true;
 }
 
@@ -264,8 +283,11 @@ void Write(const std::string& databank, const std::string& path, const std::stri
     detail::FillLatestValue(state().caches.write, path, run.stamp, run.key, run.written);
   }
   if (run.failed) platform::ReportWriteFailure("the databank " + databank + " could not be written");
-  detail::IoLog("Database " + databank + " serial " + std::to_string(run.newFileChannel) + " Set [" +
-                run.key + "], [" + run.written + "]");
+  if (state().ioLogOn) {
+    std::string line = "Database " + databank + " serial " + std::to_string(run.newFileChannel) + " Set [" +
+                       run.key + "], [";
+    detail::IoLog(WithLongPart(std::move(line), run.written, "]"));
+  }
   detail::IoLog(" Methods: " + run.methods);
   detail::IoLog(" Swap serial " + std::to_string(run.swapChannel) + " Set");
   detail::IoLog(" Bytes inscribed " + std::to_string(run.bytesInscribed));

@@ -27,6 +27,6 @@ State& state();
 inline bool WriteCacheOn() { return !state().noCache && !state().noCacheFill; }
 
 // Writes an IO log line when logging is on.
-void IoLog(const std::string& text);
+void IoLog(std::string text);
 
 }  // namespace Data::detail

@@ -40,16 +40,22 @@ std::optional<LockedDatabank> LockedDatabank::Open(const std::string& path, bool
   return locked;
 }
 
-bool LockedDatabank::AppendLine(std::string_view line) {
+bool LockedDatabank::AppendLine(std::initializer_list<std::string_view> parts) {
   auto info = file_.Info();
   if (!info) return false;
-  std::string bytes;
+  std::string_view lineEnd = "\r\n";
+  std::string_view lineStart;
   if (info->size > 0) {
     std::string last;
-    if (file_.ReadAt(info->size - 1, 1, last) && last != "\n") bytes = "\r\n";
+    if (file_.ReadAt(info->size - 1, 1, last) && last != "\n") lineStart = lineEnd;
   }
-  bytes.append(line);
-  bytes += "\r\n";
+  size_t length = lineStart.size() + lineEnd.size();
+  for (std::string_view part : parts) length += part.size();
+  std::string bytes;
+  bytes.reserve(length);
+  bytes += lineStart;
+  for (std::string_view part : parts) bytes += part;
+  bytes += lineEnd;
   if (file_.WriteAt(info->size, bytes)) return true;
   // Cut short: our part goes again, unless a peer that takes no lock appended behind it.
   auto after = file_.Info();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,10 @@ class LockedDatabank {
   std::optional<platform::FileInfo> Info() const { return file_.Info(); }
   // Appends one line behind the last line end; a last line without one gets it first.
   // An append cut short is taken back and logged: the file keeps its old bytes.
-  bool AppendLine(std::string_view line);
+  bool AppendLine(std::string_view line) { return AppendLine({line}); }
+  // As above, with the line given in parts ("key", "=", "value"), so that a long value
+  // is copied once, into the bytes written.
+  bool AppendLine(std::initializer_list<std::string_view> parts);
 
  private:
   std::string path_;

@@ -255,6 +255,15 @@ int64_t File::ReadSome(int64_t position, char* dest, size_t count) {
   }
 }
 
+int64_t File::ReadNext(char* dest, size_t count) {
+  if (InjectedFault(FileOperation::kRead)) return -1;
+  for (;;) {
+    ssize_t n = fd_ < 0 ? -1 : ::read(fd_, dest, count);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
 bool File::WriteAt(int64_t position, std::string_view bytes) {
   Allowed allowed = AllowedBytes(bytes);
   if (!allowed.any) return false;

@@ -93,6 +93,8 @@ class File {
   // Reads up to count bytes at position into dest: the number read, 0 at the end of
   // the file, -1 on failure.
   int64_t ReadSome(int64_t position, char* dest, size_t count);
+  // As ReadSome, at the current position, which it advances: works on pipes too.
+  int64_t ReadNext(char* dest, size_t count);
   bool WriteAt(int64_t position, std::string_view bytes);
   bool Truncate(int64_t size);
   bool Sync();

@@ -51,6 +51,8 @@ std::string LogLine(const ClockReading& r, std::string_view message) {
 
 std::string LogLineText(const ClockReading& r, std::string_view message) {
   std::string line = DateText(r);
+  // Room for the rest and LogLine's line end: a long message is copied once.
+  line.reserve(line.size() + 32 + message.size());
   line += ' ';
   line += TimeText(r);
   line += FractionText(r);

@@ -1,11 +1,10 @@
 #include "tools/zeldb/cli.h"
 
-#include <sstream>
-
 #include "platform/files.h"
 #include "platform/write_failures.h"
 #include "tools/zeldb/dispatcher.h"
 #include "tools/zeldb/script.h"
+#include "tools/zeldb/script_file_lines.h"
 
 namespace zeldb {
 namespace {
@@ -34,14 +33,17 @@ int RunScriptFile(const OperationTable& table, const std::string& path, std::ost
                   std::ostream& err) {
   // A protocol file of zeldb's own: it must not take a channel from the operations.
   platform::File file = platform::File::OpenHost(path, platform::OpenMode::kRead, false);
-  std::string content;
-  if (!file.ok() || !file.ReadAll(content)) {
+  ScriptFileLines lines(file);
+  const int status =
+      file.ok() ? RunScriptLines(
+                      table, [&lines](std::string& line) { return lines.Next(line); }, path, out, err)
+                : 0;
+  if (status != 0) return status;
+  if (!file.ok() || lines.failed()) {
     err << "zeldb: cannot read " << path << "\n";
     return kUsageError;
   }
-  file.Close();
-  std::istringstream lines(content);
-  return RunScript(table, lines, path, out, err);
+  return 0;
 }
 
 int RunOneOperation(const OperationTable& table, const std::vector<std::string>& args, std::ostream& out,

@@ -34,18 +34,27 @@ std::string SwitchNames(const OperationTable& table) {
   return names;
 }
 
-// The value of one argument word, or nullopt with problem set.
-std::optional<ArgValue> Convert(const OperationTable& table, const Param& param, const std::string& word,
+// Whether word holds any of the characters of set. One library scan per character
+// of the set, not one per character of the word.
+bool HoldsAnyOf(std::string_view word, std::string_view set) {
+  for (char c : set) {
+    if (word.find(c) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// The value of one argument word, taken over, or nullopt with problem set.
+std::optional<ArgValue> Convert(const OperationTable& table, const Param& param, std::string& word,
                                 std::string& problem) {
   switch (param.kind) {
     case ArgKind::kText:
-      return word;
+      return std::move(word);
     case ArgKind::kLine:
-      if (word.find_first_of("\r\n") == std::string::npos) return word;
+      if (!HoldsAnyOf(word, "\r\n")) return std::move(word);
       problem = "must not hold a line break";
       break;
     case ArgKind::kKey:
-      if (word.find_first_of("\r\n=") == std::string::npos) return word;
+      if (!HoldsAnyOf(word, "\r\n=")) return std::move(word);
       problem = "must not hold a line break or \"=\"";
       break;
     case ArgKind::kNumber:
@@ -67,8 +76,7 @@ std::optional<ArgValue> Convert(const OperationTable& table, const Param& param,
 
 }  // namespace
 
-std::string RunOperation(const OperationTable& table, const std::vector<std::string>& words,
-                         std::ostream& out) {
+std::string RunOperation(const OperationTable& table, std::vector<std::string> words, std::ostream& out) {
   if (words.empty()) return "no operation given";
   const Operation* operation = table.FindOperation(words[0]);
   if (operation == nullptr) return "unknown operation " + Quoted(words[0]);

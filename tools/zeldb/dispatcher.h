@@ -18,8 +18,8 @@ inline constexpr int kWriteFailed = 1;
 // Runs the operation named by words[0] with the other words as its arguments and
 // writes its result to out. Returns what kept the call from running (an unknown
 // operation, a wrong number of arguments, an argument that does not convert), or
-// empty text when it ran.
-std::string RunOperation(const OperationTable& table, const std::vector<std::string>& words,
-                         std::ostream& out);
+// empty text when it ran. The argument words are moved into the call, so that a long
+// one is not held twice.
+std::string RunOperation(const OperationTable& table, std::vector<std::string> words, std::ostream& out);
 
 }  // namespace zeldb

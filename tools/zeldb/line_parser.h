@@ -21,5 +21,8 @@ struct ParsedLine {
 // as  Set db key"x y"  is refused instead of silently split. A line whose first
 // non-blank character is "#" is a comment.
 ParsedLine ParseLine(std::string_view line);
+// As above, with the longest word made in the line's own storage, so that a long line
+// is not held twice.
+ParsedLine ParseLine(std::string&& line);
 
 }  // namespace zeldb

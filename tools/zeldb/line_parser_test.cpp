@@ -44,6 +44,10 @@ TEST(LineParserTest, SplitsLinesIntoWords) {
     const ParsedLine parsed = ParseLine(c.line);
     ASSERT_TRUE(parsed.ok()) << parsed.problem;
     EXPECT_THAT(parsed.words, ElementsAreArray(c.words));
+    // A line given away makes its longest word in its own storage.
+    const ParsedLine given = ParseLine(std::string(c.line));
+    ASSERT_TRUE(given.ok()) << given.problem;
+    EXPECT_THAT(given.words, ElementsAreArray(c.words)) << "line given away";
   }
 }
 
@@ -65,10 +69,33 @@ TEST(LineParserTest, RefusesMalformedQuoting) {
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE("line: [" + c.line + "]");
+    for (const ParsedLine& parsed : {ParseLine(c.line), ParseLine(std::string(c.line))}) {
+      EXPECT_FALSE(parsed.ok());
+      EXPECT_THAT(parsed.problem, HasSubstr(c.problem));
+      EXPECT_TRUE(parsed.words.empty());
+    }
+  }
+}
+
+// A long word is cut out at its own length: a word grown a character at a time
+// would hold up to twice its length.
+TEST(LineParserTest, LongWordsTakeTheirOwnLength) {
+  const std::string plain(100'000, 'p');
+  const std::string quoted = std::string(50'000, 'q') + " \"" + std::string(50'000, 'r');
+  const AcceptedCase cases[] = {
+      {"Echo " + plain, {"Echo", plain}},
+      {plain + " x \"\"\"\"", {plain, "x", "\""}},
+      {"Echo \"" + std::string(50'000, 'q') + " \"\"" + std::string(50'000, 'r') + "\" x",
+       {"Echo", quoted, "x"}},
+  };
+  for (const AcceptedCase& c : cases) {
+    SCOPED_TRACE("line of " + std::to_string(c.line.size()) + " bytes");
     const ParsedLine parsed = ParseLine(c.line);
-    EXPECT_FALSE(parsed.ok());
-    EXPECT_THAT(parsed.problem, HasSubstr(c.problem));
-    EXPECT_TRUE(parsed.words.empty());
+    ASSERT_TRUE(parsed.ok()) << parsed.problem;
+    EXPECT_EQ(parsed.words, c.words);
+    for (const std::string& word : parsed.words) {
+      EXPECT_LE(word.capacity(), std::max(word.size(), std::string().capacity()));
+    }
   }
 }
 

@@ -41,6 +41,8 @@ class Args {
   explicit Args(std::vector<ArgValue> values) : values_(std::move(values)) {}
 
   const std::string& Text(size_t i) const { return std::get<std::string>(values_.at(i)); }
+  // The text itself, moved out: for an operation that takes its text by value.
+  std::string TakeText(size_t i) { return std::move(std::get<std::string>(values_.at(i))); }
   int32_t Number(size_t i) const { return std::get<int32_t>(values_.at(i)); }
   bool Flag(size_t i) const { return std::get<bool>(values_.at(i)); }
   const Switch& SwitchRow(size_t i) const { return *std::get<const Switch*>(values_.at(i)); }
@@ -55,7 +57,7 @@ using Result = std::variant<std::monostate, std::string, int32_t, bool, Data::Li
 struct Operation {
   std::string_view name;
   std::vector<Param> params;
-  std::function<Result(const Args&)> run;
+  std::function<Result(Args&&)> run;  // may take its texts
 };
 
 // A module switch that "Switch NAME on|off" sets.

@@ -22,8 +22,8 @@ ModuleRows DataRows() {
                [](const Args& a) -> Result { return Data::ResolveDatabankPath(a.Text(0)); }},
               {"WriteIoLog",
                {{"TEXT", kText}},
-               [](const Args& a) -> Result {
-                 Data::WriteIoLog(a.Text(0));
+               [](Args&& a) -> Result {
+                 Data::WriteIoLog(a.TakeText(0));
                  return {};
                }},
               {"ClearIoLog",
@@ -34,10 +34,10 @@ ModuleRows DataRows() {
                }},
               {"KeyOfLine",
                {{"LINE", kText}},
-               [](const Args& a) -> Result { return Data::KeyOfLine(a.Text(0)); }},
+               [](Args&& a) -> Result { return Data::KeyOfLine(a.TakeText(0)); }},
               {"ValueOfLine",
                {{"LINE", kText}},
-               [](const Args& a) -> Result { return Data::ValueOfLine(a.Text(0)); }},
+               [](Args&& a) -> Result { return Data::ValueOfLine(a.TakeText(0)); }},
               {"Query",
                {{"DATABANK", kLine}, {"KEY", kLine}},
                [](const Args& a) -> Result { return Data::Query(a.Text(0), a.Text(1)); }},
@@ -55,8 +55,8 @@ ModuleRows DataRows() {
                }},
               {"Set",
                {{"DATABANK", kLine}, {"KEY", kKey}, {"VALUE", kLine}},
-               [](const Args& a) -> Result {
-                 Data::Set(a.Text(0), a.Text(1), a.Text(2));
+               [](Args&& a) -> Result {
+                 Data::Set(a.TakeText(0), a.TakeText(1), a.TakeText(2));
                  return {};
                }},
               {"RemoveEntry",
@@ -88,14 +88,14 @@ ModuleRows DataRows() {
                [](const Args& a) -> Result { return Data::NextSerial(a.Text(0), a.Text(1)); }},
               {"AppendSerial",
                {{"DATABANK", kLine}, {"NAME", kKey}, {"VALUE", kLine}},
-               [](const Args& a) -> Result {
-                 Data::AppendSerial(a.Text(0), a.Text(1), a.Text(2));
+               [](Args&& a) -> Result {
+                 Data::AppendSerial(a.TakeText(0), a.TakeText(1), a.TakeText(2));
                  return {};
                }},
               {"SimpleAddSerial",
                {{"DATABANK", kLine}, {"NAME", kKey}, {"VALUE", kLine}, {"NUMBER", kNumber}},
-               [](const Args& a) -> Result {
-                 Data::SimpleAddSerial(a.Text(0), a.Text(1), a.Text(2), a.Number(3));
+               [](Args&& a) -> Result {
+                 Data::SimpleAddSerial(a.TakeText(0), a.TakeText(1), a.TakeText(2), a.Number(3));
                  return {};
                }},
               {"FindSerial",

@@ -1,6 +1,6 @@
 #include "tools/zeldb/script.h"
 
-#include <string>
+#include <utility>
 
 #include "platform/write_failures.h"
 #include "tools/zeldb/dispatcher.h"
@@ -14,19 +14,20 @@ void DropCarriageReturn(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
-std::string ProblemOfLine(const OperationTable& table, const std::string& line, std::ostream& out) {
-  const ParsedLine parsed = ParseLine(line);
+std::string ProblemOfLine(const OperationTable& table, std::string& line, std::ostream& out) {
+  ParsedLine parsed = ParseLine(std::move(line));
+  std::string().swap(line);  // whatever the words left of it
   if (!parsed.ok()) return parsed.problem;
   if (parsed.words.empty()) return {};
-  return RunOperation(table, parsed.words, out);
+  return RunOperation(table, std::move(parsed.words), out);
 }
 
 }  // namespace
 
-int RunScript(const OperationTable& table, std::istream& in, std::string_view source, std::ostream& out,
-              std::ostream& err) {
+int RunScriptLines(const OperationTable& table, const std::function<bool(std::string&)>& nextLine,
+                   std::string_view source, std::ostream& out, std::ostream& err) {
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  for (int number = 1; nextLine(line); ++number) {
     DropCarriageReturn(line);
     const std::string problem = ProblemOfLine(table, line, out);
     if (!problem.empty()) {
@@ -39,6 +40,13 @@ int RunScript(const OperationTable& table, std::istream& in, std::string_view so
     }
   }
   return 0;
+}
+
+int RunScript(const OperationTable& table, std::istream& in, std::string_view source, std::ostream& out,
+              std::ostream& err) {
+  return RunScriptLines(
+      table, [&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, source, out,
+      err);
 }
 
 }  // namespace zeldb

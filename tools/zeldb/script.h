@@ -1,8 +1,10 @@
 // Batch mode: many operations, one a line, in one process.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "tools/zeldb/operation_table.h"
@@ -14,5 +16,10 @@ namespace zeldb {
 // "zeldb: SOURCE line N: problem". Returns the exit status: 0 or kUsageError.
 int RunScript(const OperationTable& table, std::istream& in, std::string_view source, std::ostream& out,
               std::ostream& err);
+
+// As above, with the lines that nextLine hands out until it returns false. A line is
+// let go of once it is split into words, before its operation runs.
+int RunScriptLines(const OperationTable& table, const std::function<bool(std::string&)>& nextLine,
+                   std::string_view source, std::ostream& out, std::ostream& err);
 
 }  // namespace zeldb
