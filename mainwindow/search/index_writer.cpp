@@ -58,6 +58,11 @@ void IndexWriter::Finish(double seconds) {
   TellNotes();
 }
 
+bool IndexWriter::stopped() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stopped_ || finishing_;
+}
+
 void IndexWriter::Work() {
   IndexBatches batches(path_);
   std::unique_lock<std::mutex> lock(mutex_);

@@ -47,6 +47,8 @@ class IndexWriter {
   // Flush, then the pages still queued wait in the index for the next search; the
   // writer takes no more pages.
   void Finish(double seconds);
+  // After a problem that ended indexing, or Finish.
+  bool stopped();
 
  private:
   void Queue(IndexJob job);

@@ -10,9 +10,10 @@
 namespace Window {
 
 void ScanIndexing::ScanBegins(int32_t) {
-  // A stopped scan never told its last entry: its writer finishes here.
-  writer_.reset();
-  writer_.emplace(search::IndexHostPath().value_or(""), notes_);
+  if (!writer_ || writer_->stopped()) {
+    writer_.reset();
+    writer_.emplace(search::IndexHostPath().value_or(""), notes_);
+  }
   scanStart_ = platform::host().ElapsedSeconds();
 }
 
@@ -28,7 +29,7 @@ void ScanIndexing::EntryDone(const EntryReport& report) {
   } else {
     writer_->PageSeen(page);
   }
-  if (report.number != report.count) return;
+  if (report.number != report.count || atScanEnd_ == AtScanEnd::kGoOn) return;
   const double scanSeconds = platform::host().ElapsedSeconds() - scanStart_;
   writer_->Finish(std::max(search::kLeastFinishSeconds, search::kScanShare * scanSeconds));
   writer_.reset();

@@ -54,9 +54,9 @@ class ScanSearchTest : public testing_support::IndexerTest {
     Window::AppendToAddressList(urls);
   }
 
-  Window::ScanSummary Scan() {
+  Window::ScanSummary Scan(Window::ScanObserver* observer = nullptr) {
     ResetModules();
-    Window::Indexer indexer(window, fetcher, &indexing);
+    Window::Indexer indexer(window, fetcher, observer != nullptr ? observer : &indexing);
     indexer.Load();
     return indexer.Scan();
   }
@@ -276,6 +276,20 @@ TEST_F(ScanSearchTest, PagesTheWriterHadNoTimeForWaitInTheIndexAndTheNextSearchI
   search::SearchIndex reader(IndexHost(), search::SearchIndex::Mode::kRead, 100);
   EXPECT_TRUE(reader.Pending(pending)) << reader.error();
   EXPECT_TRUE(pending.empty());
+  EXPECT_EQ(notes.str(), "");
+}
+
+TEST_F(ScanSearchTest, AWindowsWriterCatchesUpAfterItsScansAndFinishesWhenTheWindowCloses) {
+  {
+    Window::ScanIndexing windows(notes, Window::ScanIndexing::AtScanEnd::kGoOn);
+    List({Serves("<p>one</p>"), Serves("<p>two</p>")});
+    Scan(&windows);
+    List({Serves("<p>three</p>")});
+    tree.Write(Window::PagePath(1), "<p>rewritten</p>");
+    Scan(&windows);
+  }
+  EXPECT_EQ(Search("rewritten OR two OR three").entries, (std::set<int>{1, 2, 3}));
+  EXPECT_EQ(Search("one").status, 1);
   EXPECT_EQ(notes.str(), "");
 }
 
