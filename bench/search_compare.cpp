@@ -2,8 +2,8 @@
 // against `grep -ril` over the same 10,000 pages of generated prose (program start
 // included), what indexing adds to a first scan of 1,000 pages, the index's size
 // against the pages', and how `tarnwick index --rebuild` grows with the pages.
-// The index is measured once the first search has indexed the pages that the scan
-// left waiting.
+// The first search after the scan indexes first the pages that the scan left waiting,
+// and is measured as a goal of its own; the index is measured after it.
 //
 // SEARCH_COMPARE_SCALE (default 1) scales the page counts for a quick run.
 #include <httplib.h>
@@ -11,8 +11,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,22 +184,70 @@ GoalFigure ScanOverhead(SearchBench& bench, int32_t pages) {
       ""};
 }
 
-GoalFigure QueryAgainstGrep(SearchBench& bench, const Place& place, const std::string& word, int32_t pages) {
-  const std::string what = "query over " + Thousands(pages) + " pages, tarnwick search vs grep -ril";
+// Median times of `tarnwick search WORD` and of `grep -ril WORD` over the place's pages.
+struct QueryTimes {
+  double search = 0;
+  double grep = 0;
+};
+
+std::optional<QueryTimes> TimeQueries(SearchBench& bench, const Place& place, const std::string& word) {
   std::vector<double> search;
   std::vector<double> grep;
   for (int run = 0; run < kRuns; ++run) {
     ChildFigures found = bench.Run(place, {TARNWICK_PATH, "search", word});
     ChildFigures grepped =
         bench.Run(place, {"grep", "-ril", "--include=*.html", word, place.programFolder()});
-    if (found.exitStatus != 0 || grepped.exitStatus != 0) return Failed(what, "a search found nothing");
+    if (found.exitStatus != 0 || grepped.exitStatus != 0) return std::nullopt;
     search.push_back(found.seconds);
     grep.push_back(grepped.seconds);
   }
+  return QueryTimes{Median(search), Median(grep)};
+}
+
+GoalFigure QueryAgainstGrep(const std::optional<QueryTimes>& times, int32_t pages) {
+  const std::string what = "query over " + Thousands(pages) + " pages, tarnwick search vs grep -ril";
+  if (!times) return Failed(what, "a search found nothing");
   return {what,
-          "search " + Seconds(Median(search)),
-          "grep " + Seconds(Median(grep)),
-          Median(search) / Median(grep),
+          "search " + Seconds(times->search),
+          "grep " + Seconds(times->grep),
+          times->search / times->grep,
+          0.1,
+          ""};
+}
+
+// The first search after the scan, which indexes first what the scan left waiting.
+struct FirstSearch {
+  ChildFigures run;
+  int32_t found = 0;    // pages that a search right after it found
+  int32_t holding = 0;  // pages that hold the word
+};
+
+FirstSearch SearchRightAfterScan(SearchBench& bench, const Place& place, const std::string& word,
+                                 int32_t pages) {
+  const std::string log = place.root + "/first-search.log";
+  FirstSearch first;
+  first.run = bench.Run(place, {TARNWICK_PATH, "search", word});
+  // Then every page it could have found, untimed: printing them all is no part of a query.
+  bench.Run(place, {TARNWICK_PATH, "search", "--limit", "10000", word}, log);
+  std::ifstream hits(log);
+  for (std::string line; std::getline(hits, line);)
+    first.found += !line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) ? 1 : 0;
+  first.holding = bench_support::TextPages::PagesHoldingRareWord(pages);
+  return first;
+}
+
+// It must find every page that holds the word, as quickly as any other search.
+GoalFigure FirstQueryAgainstGrep(const FirstSearch& first, const std::optional<QueryTimes>& times,
+                                 int32_t pages) {
+  const std::string what = "first query right after a scan of " + Thousands(pages) + " pages vs grep -ril";
+  if (first.run.exitStatus != 0 || first.found != first.holding)
+    return Failed(
+        what, "found " + std::to_string(first.found) + " of the " + std::to_string(first.holding) + " pages");
+  if (!times) return Failed(what, "a search found nothing");
+  return {what,
+          "search " + Seconds(first.run.seconds),
+          "grep " + Seconds(times->grep),
+          first.run.seconds / times->grep,
           0.1,
           ""};
 }
@@ -237,12 +288,10 @@ std::vector<GoalFigure> Measure(SearchBench& bench, const std::string& rareWord)
     goals.push_back(Failed("scans of the search pages", "a scan failed"));
     return goals;
   }
-  // A fast scan leaves most pages waiting in the index; the first search indexes them.
-  ChildFigures first = bench.Run(large, {TARNWICK_PATH, "search", rareWord});
-  std::printf("The first search after the scan of %s pages, indexing the pages that waited: %s\n",
-              Thousands(many).c_str(), Seconds(first.seconds).c_str());
-  std::fflush(stdout);
-  goals.push_back(QueryAgainstGrep(bench, large, rareWord, many));
+  const FirstSearch first = SearchRightAfterScan(bench, large, rareWord, many);
+  const std::optional<QueryTimes> times = TimeQueries(bench, large, rareWord);
+  goals.push_back(FirstQueryAgainstGrep(first, times, many));
+  goals.push_back(QueryAgainstGrep(times, many));
   goals.push_back(IndexSize(large, many));
   ChildFigures largeRebuild = bench.Run(large, {TARNWICK_PATH, "index", "--rebuild"});
   ChildFigures smallRebuild = bench.Run(small, {TARNWICK_PATH, "index", "--rebuild"});

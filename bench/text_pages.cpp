@@ -43,6 +43,8 @@ TextPages::TextPages(uint32_t seed) {
   }
 }
 
+int32_t TextPages::PagesHoldingRareWord(int32_t count) { return count / kRarePageEvery; }
+
 std::string TextPages::Page(int32_t index, int64_t size) const {
   Sequence sequence(static_cast<uint32_t>(index) * 2654435761u);
   // Frequent words far more often than rare ones.

@@ -21,6 +21,8 @@ class TextPages {
   // A word in one page of 50 and in no other.
   // Of letters that no syllable of the vocabulary holds, so no other word is it.
   std::string RareWord() const { return "zyxwvut"; }
+  // How many of pages 1 to count hold RareWord().
+  static int32_t PagesHoldingRareWord(int32_t count);
 
  private:
   std::vector<std::string> words_;

@@ -14,7 +14,8 @@
 extern "C" int TarnwickRunWindow(int argc, char** argv) {
   QApplication application(argc, argv);
   Window::TransferPageFetcher fetcher(Window::FetchOptionsFromEnvironment());
-  Window::ScanIndexing indexing(std::cerr);
+  // The window outlives its scans: the index writer catches up while it stays open.
+  Window::ScanIndexing indexing(std::cerr, Window::ScanIndexing::AtScanEnd::kGoOn);
   Window::MainWindow window(fetcher, &indexing);
   Window::CloseOnSignals closeOnSignals(window);
   window.Load();

@@ -1,83 +1,128 @@
 #include "mainwindow/search/index_writer.h"
 
-#include <exception>
+#include <chrono>
 #include <ostream>
 
-#include "platform/host.h"
 #include "platform/resolve.h"
 
 namespace search {
 
-IndexWriter::IndexWriter(std::string indexHostPath, std::ostream& notes, double scanShare)
-    : path_(std::move(indexHostPath)),
-      notes_(notes),
-      scanShare_(scanShare),
-      start_(platform::host().ElapsedSeconds()) {}
+namespace {
 
-IndexWriter::~IndexWriter() { Flush(); }
+std::chrono::duration<double> Seconds(double seconds) { return std::chrono::duration<double>(seconds); }
 
-SearchIndex* IndexWriter::Index() {
-  if (stopped_) return nullptr;
-  if (path_.empty()) {
-    stopped_ = true;
-    notes_ << "tarnwick: the program directory has no place for the search index; the scan goes on without "
-              "indexing"
-           << std::endl;
-    return nullptr;
-  }
-  if (!index_) index_ = std::make_unique<SearchIndex>(path_, SearchIndex::Mode::kWrite, kScanBusyMillis);
-  if (index_->ok() && !index_->inTransaction()) {
-    if (index_->Begin()) batchStart_ = platform::host().ElapsedSeconds();
-  }
-  if (index_->ok()) return index_.get();
-  Stop();
-  return nullptr;
-}
+}  // namespace
+
+IndexWriter::IndexWriter(std::string indexHostPath, std::ostream& notes)
+    : path_(std::move(indexHostPath)), notes_(notes), worker_([this] { Work(); }) {}
+
+IndexWriter::~IndexWriter() { Finish(kLeastFinishSeconds); }
 
 void IndexWriter::PagePlaced(const StoredPage& page, std::string_view contentType) {
-  const double began = platform::host().ElapsedSeconds();
-  Index(page, contentType);
-  spent_ += platform::host().ElapsedSeconds() - began;
+  Queue({page, std::string(contentType), true});
 }
 
-void IndexWriter::PageSeen(const StoredPage& page) {
-  const double began = platform::host().ElapsedSeconds();
-  Follow(page);
-  spent_ += platform::host().ElapsedSeconds() - began;
-}
+void IndexWriter::PageSeen(const StoredPage& page) { Queue({page, "", false}); }
 
-void IndexWriter::Follow(const StoredPage& page) {
-  SearchIndex* index = Index();
-  std::string indexed;
-  if (index == nullptr || !index->StampOf(page.entry, indexed)) return Stop();
-  if (indexed == PageStamp(page.hostPath)) return AfterChange();
-  Index(page, "");
-}
-
-void IndexWriter::Index(const StoredPage& page, std::string_view contentType) {
-  SearchIndex* index = Index();
-  if (index == nullptr) return;
-  if (spent_ > scanShare_ * (platform::host().ElapsedSeconds() - start_)) {
-    if (!index->Defer({page.entry, page.address, page.path, std::string(contentType)})) return Stop();
-    return AfterChange();
+void IndexWriter::Queue(IndexJob job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_ || finishing_) return;
+    queue_.push_back(std::move(job));
   }
-  try {
-    std::optional<IndexedPage> record = ReadStoredPage(page, contentType);
-    if (!(record ? index->Put(*record) : index->Remove(page.entry))) return Stop();
-  } catch (const std::exception& error) {
-    notes_ << "tarnwick: page " << page.entry << " is not indexed: " << error.what() << std::endl;
+  changed_.notify_all();
+  TellNotes();
+}
+
+void IndexWriter::Flush(double seconds) {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    flushing_ = true;
+    changed_.notify_all();
+    changed_.wait_for(lock, Seconds(seconds), [this] { return Settled() || stopped_; });
+    flushing_ = false;
   }
-  AfterChange();
+  TellNotes();
 }
 
-void IndexWriter::AfterChange() {
-  if (index_ && index_->inTransaction() && platform::host().ElapsedSeconds() - batchStart_ >= kBatchSeconds)
-    Flush();
+void IndexWriter::Finish(double seconds) {
+  if (!worker_.joinable()) return;
+  Flush(seconds);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finishing_ = true;
+  }
+  changed_.notify_all();
+  // Bounded: the page in hand, then one short write per page still queued.
+  worker_.join();
+  TellNotes();
 }
 
-void IndexWriter::Flush() {
-  if (stopped_ || !index_ || !index_->inTransaction()) return;
-  if (!index_->Commit()) Stop();
+bool IndexWriter::stopped() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stopped_ || finishing_;
+}
+
+void IndexWriter::Work() {
+  IndexBatches batches(path_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (Step(batches, lock)) {
+  }
+  lock.unlock();
+  batches.Commit();
+  lock.lock();
+  pendingNotes_ += batches.TakeNotes();
+  uncommitted_ = false;
+  stopped_ = true;
+  queue_.clear();
+  changed_.notify_all();
+}
+
+bool IndexWriter::Step(IndexBatches& batches, std::unique_lock<std::mutex>& lock) {
+  pendingNotes_ += batches.TakeNotes();
+  if (batches.stopped()) return false;
+  if (queue_.empty() && !batches.inBatch()) {
+    uncommitted_ = false;
+    changed_.notify_all();
+    if (finishing_) return false;
+    changed_.wait_for(lock, Seconds(kBatchSeconds), [this] { return !queue_.empty() || finishing_; });
+    return true;
+  }
+  uncommitted_ = true;
+  if (queue_.empty()) {
+    // Nothing to add to the batch: it is committed when due, or when asked for.
+    if (!flushing_ && !finishing_) {
+      changed_.wait_for(lock, Seconds(kBatchSeconds),
+                        [this] { return !queue_.empty() || flushing_ || finishing_; });
+      if (!queue_.empty()) return true;
+    }
+    lock.unlock();
+    batches.Commit();
+    lock.lock();
+    return true;
+  }
+  IndexJob job = std::move(queue_.front());
+  queue_.pop_front();
+  // At the end, or far behind the scan: the page waits in the index for the next search.
+  const bool handOn = finishing_ || queue_.size() >= kBacklogPages;
+  lock.unlock();
+  if (handOn) {
+    batches.HandOn(job);
+  } else {
+    batches.Take(job);
+  }
+  batches.CommitIfDue();
+  lock.lock();
+  return true;
+}
+
+void IndexWriter::TellNotes() {
+  std::string notes;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    notes.swap(pendingNotes_);
+  }
+  if (!notes.empty()) notes_ << notes << std::flush;
 }
 
 bool IndexPending(SearchIndex& index) {
@@ -92,22 +137,6 @@ bool IndexPending(SearchIndex& index) {
     if (!(record ? index.Put(*record) : index.Remove(page.entry))) return false;
   }
   return index.Commit();
-}
-
-void IndexWriter::Stop() {
-  if (stopped_) return;
-  stopped_ = true;
-  if (!index_) return;
-  IndexProblem problem = index_->problem();
-  notes_ << "tarnwick: " << index_->error() << "; the scan goes on without indexing";
-  index_.reset();
-  if (problem == IndexProblem::kDamaged) {
-    SearchIndex::RemoveFiles(path_);
-    notes_ << ", and the next scan makes a new index";
-  } else {
-    notes_ << ", and the next scan indexes the pages it missed";
-  }
-  notes_ << std::endl;
 }
 
 }  // namespace search

@@ -1,34 +1,38 @@
-// Keeps the search index in step with the page files while a scan runs, without ever
-// holding the scan up for long or failing it: the index is opened on first use,
-// changes are committed in batches, and the first problem (index locked by another
-// program past a short bound, damaged, not writable) is told once and ends indexing
-// for the rest of the scan. Pages that the index missed are taken in by the next scan,
-// which compares each page file's stamp with the one indexed; a damaged index is
-// removed, so that the next scan starts a new one.
+// Keeps the search index in step with the page files while a scan runs, on a thread of
+// its own, so that parsing pages and writing the index never hold the scan up: the
+// scan queues each page as its turn passes and goes on. When the scan ends, the writer
+// is given a bounded time to catch up; the pages it had no time for wait in the index,
+// and the next search indexes them first. Nothing queued is lost: a page the index
+// missed (stopped writer, killed program) is taken in by the next scan.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <iosfwd>
-#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "mainwindow/search/index_batches.h"
 #include "mainwindow/search/search_index.h"
 #include "mainwindow/search/stored_page.h"
 
 namespace search {
 
-// How long the index writer waits for another program's lock on the index.
-inline constexpr int kScanBusyMillis = 200;
-// How long a batch of changes may stay uncommitted, in seconds.
-inline constexpr double kBatchSeconds = 0.5;
-// The most that indexing may add to a scan, as a share of the scan's own time. Pages it
-// has no time for wait in the index, and the next search indexes them first.
-inline constexpr double kScanShare = 0.25;
+// The most that waiting for the writer at a scan's end may add to the scan, as a share
+// of the scan's own time, and the least wait for a short scan, in seconds.
+inline constexpr double kScanShare = 0.2;
+inline constexpr double kLeastFinishSeconds = 0.1;
+// Pages queued beyond this wait in the index for the next search rather than in memory.
+inline constexpr size_t kBacklogPages = 10000;
 
 class IndexWriter {
  public:
-  // notes receives the one message about a problem.
-  IndexWriter(std::string indexHostPath, std::ostream& notes, double scanShare = kScanShare);
+  // notes receives the writer's messages, on the caller's thread: a page that could not
+  // be read, and the one message about a problem that ended indexing.
+  IndexWriter(std::string indexHostPath, std::ostream& notes);
+  // Finish(kLeastFinishSeconds) unless finished.
   ~IndexWriter();
   IndexWriter(const IndexWriter&) = delete;
   IndexWriter& operator=(const IndexWriter&) = delete;
@@ -38,28 +42,36 @@ class IndexWriter {
   // The page's turn passed without a fetch, or its fetch failed: the index follows
   // the file when the two differ.
   void PageSeen(const StoredPage& page);
-  // Commits what is pending.
-  void Flush();
-
-  bool stopped() const { return stopped_; }
+  // Waits, at most seconds, until the index holds every page queued so far, committed.
+  void Flush(double seconds);
+  // Flush, then the pages still queued wait in the index for the next search; the
+  // writer takes no more pages.
+  void Finish(double seconds);
+  // After a problem that ended indexing, or Finish.
+  bool stopped();
 
  private:
-  SearchIndex* Index();
-  // The index follows the page file when the two differ.
-  void Follow(const StoredPage& page);
-  void Index(const StoredPage& page, std::string_view contentType);
-  // Ends indexing for this scan after the index's problem, told once.
-  void Stop();
-  void AfterChange();
+  void Queue(IndexJob job);
+  void Work();
+  // Takes the next job, or commits, or waits; false once the writer is done. Called
+  // and returns with lock held.
+  bool Step(IndexBatches& batches, std::unique_lock<std::mutex>& lock);
+  bool Settled() const { return queue_.empty() && !uncommitted_; }
+  void TellNotes();
 
   std::string path_;
   std::ostream& notes_;
-  std::unique_ptr<SearchIndex> index_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Under mutex_:
+  std::deque<IndexJob> queue_;
+  bool uncommitted_ = false;  // the worker holds a job or an open batch
+  bool flushing_ = false;
+  bool finishing_ = false;
   bool stopped_ = false;
-  double batchStart_ = 0;
-  double scanShare_;
-  double start_;
-  double spent_ = 0;  // seconds spent on the index
+  std::string pendingNotes_;
+  // The worker: last, so that it starts once the rest is made.
+  std::thread worker_;
 };
 
 // Indexes the pages that wait, and ends their wait; false when the index failed.

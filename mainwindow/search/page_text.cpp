@@ -2,7 +2,9 @@
 
 #include <gumbo.h>
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "mainwindow/search/charset.h"
 
@@ -13,12 +15,66 @@ namespace {
 // Browsers look this far into a page for the character set it declares.
 constexpr size_t kCharsetPrescanBytes = 1024;
 
-using Output = std::unique_ptr<GumboOutput, void (*)(GumboOutput*)>;
+// Pages up to this size are parsed into an arena; a larger one could make it hold
+// many times the page in outgrown buffers.
+constexpr size_t kArenaPageBytes = 1 << 20;
 
-Output Parse(std::string_view utf8) {
-  return Output(gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size()),
-                [](GumboOutput* output) { gumbo_destroy_output(&kGumboDefaultOptions, output); });
-}
+// Gumbo allocates every node, string and vector on its own and frees each again;
+// most of that work goes when a page's parse takes its memory from one arena, freed
+// whole.
+class ParseArena {
+ public:
+  static void* Allocate(void* self, size_t size) { return static_cast<ParseArena*>(self)->Take(size); }
+  static void Deallocate(void*, void*) {}
+
+ private:
+  static constexpr size_t kBlockBytes = 64 * 1024;
+  static constexpr size_t kAlign = alignof(std::max_align_t);
+
+  void* Take(size_t size) {
+    size = (size + kAlign - 1) / kAlign * kAlign;
+    if (size > kBlockBytes / 4) return blocks_.emplace_back(new std::max_align_t[size / kAlign]).get();
+    if (blocks_.empty() || left_ < size) {
+      current_ = blocks_.emplace_back(new std::max_align_t[kBlockBytes / kAlign]).get();
+      left_ = kBlockBytes;
+    }
+    void* taken = reinterpret_cast<char*>(current_) + (kBlockBytes - left_);
+    left_ -= size;
+    return taken;
+  }
+
+  std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
+  std::max_align_t* current_ = nullptr;
+  size_t left_ = 0;
+};
+
+// The page's tree, and what keeps it.
+class ParsedPage {
+ public:
+  explicit ParsedPage(std::string_view utf8) : options_(kGumboDefaultOptions) {
+    // The parse errors are never read.
+    options_.max_errors = 0;
+    if (utf8.size() <= kArenaPageBytes) {
+      options_.allocator = &ParseArena::Allocate;
+      options_.deallocator = &ParseArena::Deallocate;
+      options_.userdata = &arena_;
+    }
+    output_ = gumbo_parse_with_options(&options_, utf8.data(), utf8.size());
+  }
+  ~ParsedPage() {
+    if (options_.userdata != &arena_) gumbo_destroy_output(&options_, output_);
+  }
+  ParsedPage(const ParsedPage&) = delete;
+  ParsedPage& operator=(const ParsedPage&) = delete;
+
+  GumboOutput* get() const { return output_; }
+  GumboOutput* operator->() const { return output_; }
+
+ private:
+  ParseArena arena_;
+  GumboOptions options_;
+  GumboOutput* output_ = nullptr;
+};
 
 bool IsSkipped(GumboTag tag) {
   return tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_TEMPLATE ||
@@ -147,7 +203,7 @@ std::string DeclaredCharset(const GumboNode* node) {
 }  // namespace
 
 std::string MetaCharset(std::string_view bytes) {
-  Output output = Parse(bytes.substr(0, kCharsetPrescanBytes));
+  ParsedPage output(bytes.substr(0, kCharsetPrescanBytes));
   std::string charset = DeclaredCharset(output->root);
   // A page that says UTF-16 in its own ASCII bytes cannot be UTF-16.
   if (charset.starts_with("utf-16")) return "utf-8";
@@ -157,7 +213,8 @@ std::string MetaCharset(std::string_view bytes) {
 PageText ExtractPageText(std::string_view bytes, std::string_view contentType) {
   std::string charset = CharsetOfContentType(contentType);
   if (charset.empty()) charset = MetaCharset(bytes);
-  Output output = Parse(DecodeToUtf8(bytes, charset));
+  const std::string utf8 = DecodeToUtf8(bytes, charset);
+  ParsedPage output(utf8);
   PageText page;
   TextCollector body;
   CollectText(output->document, body);

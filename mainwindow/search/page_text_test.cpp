@@ -7,6 +7,18 @@ namespace {
 using search::ExtractPageText;
 using search::PageText;
 
+// count paragraphs of the word, as markup and as the text a reader sees.
+std::string Paragraphs(const std::string& word, int count) {
+  std::string markup;
+  for (int i = 0; i < count; ++i) markup += "<p>" + word + "</p>";
+  return markup;
+}
+std::string Words(const std::string& word, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += (i == 0 ? "" : " ") + word;
+  return text;
+}
+
 struct Case {
   const char* name;
   std::string bytes;
@@ -59,6 +71,11 @@ TEST(PageTextTest, DecodesTheDeclaredCharacterSetAndKeepsOnlyTheTextAReaderSees)
        "2Jb</p>",
        "", "", "a 2Jb"},
       {"unclosed tags parsed as a browser does", "<p>one<p>two<li>three", "", "", "one two three"},
+      {"a text larger than the parser's blocks",
+       "<title>Long</title><p>" + std::string(100000, 'w') + "</p>end", "", "Long",
+       std::string(100000, 'w') + " end"},
+      {"a page larger than a parse in one arena", Paragraphs(std::string(20, 'x'), 60000), "", "",
+       Words(std::string(20, 'x'), 60000)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

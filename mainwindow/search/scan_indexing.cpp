@@ -1,13 +1,24 @@
 #include "mainwindow/search/scan_indexing.h"
 
+#include <algorithm>
+
 #include "mainwindow/indexer.h"
 #include "mainwindow/search/index_location.h"
+#include "platform/host.h"
 #include "platform/resolve.h"
 
 namespace Window {
 
+void ScanIndexing::ScanBegins(int32_t) {
+  if (!writer_ || writer_->stopped()) {
+    writer_.reset();
+    writer_.emplace(search::IndexHostPath().value_or(""), notes_);
+  }
+  scanStart_ = platform::host().ElapsedSeconds();
+}
+
 void ScanIndexing::EntryDone(const EntryReport& report) {
-  if (report.number == 1 || !writer_) writer_.emplace(search::IndexHostPath().value_or(""), notes_);
+  if (!writer_) return;
   search::StoredPage page;
   page.entry = report.number;
   page.address = report.address;
@@ -18,7 +29,10 @@ void ScanIndexing::EntryDone(const EntryReport& report) {
   } else {
     writer_->PageSeen(page);
   }
-  if (report.number == report.count) writer_->Flush();
+  if (report.number != report.count || atScanEnd_ == AtScanEnd::kGoOn) return;
+  const double scanSeconds = platform::host().ElapsedSeconds() - scanStart_;
+  writer_->Finish(std::max(search::kLeastFinishSeconds, search::kScanShare * scanSeconds));
+  writer_.reset();
 }
 
 }  // namespace Window

@@ -30,6 +30,9 @@ Page Serves(std::string body, std::string contentType = "text/html") {
   return page;
 }
 
+// A bound on waits for the index writer that a loaded machine never reaches.
+constexpr double kLongWait = 60;
+
 std::string Url(int entry) { return "http://site.test/" + std::to_string(entry); }
 
 struct Found {
@@ -51,9 +54,9 @@ class ScanSearchTest : public testing_support::IndexerTest {
     Window::AppendToAddressList(urls);
   }
 
-  Window::ScanSummary Scan() {
+  Window::ScanSummary Scan(Window::ScanObserver* observer = nullptr) {
     ResetModules();
-    Window::Indexer indexer(window, fetcher, &indexing);
+    Window::Indexer indexer(window, fetcher, observer != nullptr ? observer : &indexing);
     indexer.Load();
     return indexer.Scan();
   }
@@ -233,27 +236,60 @@ TEST_F(ScanSearchTest, AnIndexThatCannotBeWrittenNeverFailsTheScanIsToldOnceAndC
   }
 }
 
-TEST_F(ScanSearchTest, PagesTheScanHadNoTimeForWaitInTheIndexAndTheNextSearchIndexesThem) {
-  List({Serves("<p>alpha</p>"), Serves("<p>beta</p>"), Serves("<p>gamma</p>")});
+TEST_F(ScanSearchTest, PagesTheWriterHadNoTimeForWaitInTheIndexAndTheNextSearchIndexesThem) {
+  constexpr int kPages = 100;  // as many as a search shows
+  std::vector<Page> pages;
+  for (int entry = 1; entry <= kPages; ++entry)
+    pages.push_back(Serves("<p>early" + std::to_string(entry) + "</p>"));
+  List(pages);
   Scan();
-  for (int entry = 1; entry <= 3; ++entry)
-    tree.Write(Window::PagePath(entry), "<p>late" + std::to_string(entry) + "</p>");
+  for (int entry = 1; entry <= kPages; ++entry)
+    tree.Write(Window::PagePath(entry), "<p>late" + std::to_string(entry) + " lateword</p>");
   {
-    // Time for the first page only: each later one finds the share spent.
-    search::IndexWriter writer(IndexHost(), notes, 0);
-    for (int entry = 1; entry <= 3; ++entry)
+    // No time at all: what the writer has not taken in when it finishes waits.
+    search::IndexWriter writer(IndexHost(), notes);
+    for (int entry = 1; entry <= kPages; ++entry)
       writer.PageSeen({entry, Url(entry), Window::PagePath(entry), PageHost(entry)});
+    writer.Finish(0);
   }
-  auto waiting = [&] {
-    std::vector<search::PendingPage> pending;
+  std::vector<search::PendingPage> pending;
+  int indexed = 0;
+  {
     search::SearchIndex reader(IndexHost(), search::SearchIndex::Mode::kRead, 100);
-    EXPECT_TRUE(reader.Pending(pending)) << reader.error();
-    return pending.size();
-  };
-  EXPECT_EQ(waiting(), 2u);
-  EXPECT_EQ(Search("late1 OR late2 OR late3").entries, (std::set<int>{1, 2, 3}));
-  EXPECT_EQ(Search("alpha OR beta OR gamma").status, 1);
-  EXPECT_EQ(waiting(), 0u);
+    ASSERT_TRUE(reader.Pending(pending)) << reader.error();
+    for (int entry = 1; entry <= kPages; ++entry) {
+      std::string stamp;
+      ASSERT_TRUE(reader.StampOf(entry, stamp)) << reader.error();
+      if (stamp == search::PageStamp(PageHost(entry))) ++indexed;
+    }
+  }
+  // Every page either taken in or waiting: none lost.
+  EXPECT_EQ(indexed + static_cast<int>(pending.size()), kPages);
+  for (const search::PendingPage& waiting : pending) {
+    EXPECT_EQ(waiting.address, Url(waiting.entry));
+    EXPECT_EQ(waiting.path, Window::PagePath(waiting.entry));
+  }
+  Found found = Search("lateword");
+  EXPECT_EQ(found.entries.size(), static_cast<size_t>(kPages)) << found.out;
+  EXPECT_EQ(Search("early1 OR early2 OR early100").status, 1);
+  pending.clear();
+  search::SearchIndex reader(IndexHost(), search::SearchIndex::Mode::kRead, 100);
+  EXPECT_TRUE(reader.Pending(pending)) << reader.error();
+  EXPECT_TRUE(pending.empty());
+  EXPECT_EQ(notes.str(), "");
+}
+
+TEST_F(ScanSearchTest, AWindowsWriterCatchesUpAfterItsScansAndFinishesWhenTheWindowCloses) {
+  {
+    Window::ScanIndexing windows(notes, Window::ScanIndexing::AtScanEnd::kGoOn);
+    List({Serves("<p>one</p>"), Serves("<p>two</p>")});
+    Scan(&windows);
+    List({Serves("<p>three</p>")});
+    tree.Write(Window::PagePath(1), "<p>rewritten</p>");
+    Scan(&windows);
+  }
+  EXPECT_EQ(Search("rewritten OR two OR three").entries, (std::set<int>{1, 2, 3}));
+  EXPECT_EQ(Search("one").status, 1);
   EXPECT_EQ(notes.str(), "");
 }
 
@@ -261,8 +297,12 @@ TEST_F(ScanSearchTest, AProgramKilledWhileIndexingLeavesAnIndexTheNextScanUses) 
   struct Case {
     const char* name;
     int committed;  // pages committed before the kill, of three
+    bool handedOn;  // the rest left waiting for the next search before the kill
   };
-  const std::vector<Case> cases = {{"in the first batch", 0}, {"after a commit", 1}, {"all committed", 3}};
+  const std::vector<Case> cases = {{"in the first batch", 0, false},
+                                   {"after a commit", 1, false},
+                                   {"all committed", 3, false},
+                                   {"after a commit, the rest waiting", 1, true}};
   List({Serves("<p>one</p>"), Serves("<p>two</p>"), Serves("<p>three</p>"), Serves("<p>four</p>")});
   Scan();
   for (const Case& c : cases) {
@@ -277,8 +317,9 @@ TEST_F(ScanSearchTest, AProgramKilledWhileIndexingLeavesAnIndexTheNextScanUses) 
       search::IndexWriter writer(IndexHost(), ignored);
       for (int entry = 1; entry <= 3; ++entry) {
         writer.PageSeen({entry, Url(entry), Window::PagePath(entry), PageHost(entry)});
-        if (entry == c.committed) writer.Flush();
+        if (entry == c.committed) writer.Flush(kLongWait);
       }
+      if (c.handedOn) writer.Finish(0);
       ::kill(::getpid(), SIGKILL);
       ::_exit(1);
     }

@@ -29,10 +29,13 @@ PRAGMA user_version = 1;
 
 constexpr char kNotPending[] = "DELETE FROM pending WHERE entry = ?1";
 
-// Taking a page's words out of the engine needs the words it was given.
+// Taking a page's words out of the engine needs the words it was given. Every
+// statement writes one row: a statement that may write several opens a savepoint, and
+// at each one the engine writes out the words it holds in memory, page by page.
+constexpr char kIndexedWords[] = "SELECT title, page_text(text) FROM pages WHERE entry = ?1";
 constexpr char kForgetWords[] =
-    "INSERT INTO page_words(page_words, rowid, title, body) "
-    "SELECT 'delete', entry, title, page_text(text) FROM pages WHERE entry = ?1";
+    "INSERT INTO page_words(page_words, rowid, title, body) VALUES('delete', ?1, ?2, ?3)";
+constexpr char kForgetRow[] = "DELETE FROM pages WHERE entry = ?1";
 
 void PageTextFunction(sqlite3_context* context, int, sqlite3_value** values) {
   const void* blob = sqlite3_value_blob(values[0]);
@@ -225,39 +228,59 @@ bool SearchIndex::Commit() {
 
 bool SearchIndex::Put(const IndexedPage& page) {
   std::string packed = PackText(page.body);
-  if (!Exec("SAVEPOINT put")) return false;
-  Statement& forget = Prepared(kForgetWords);
-  Statement& row = Prepared("INSERT OR REPLACE INTO pages VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  Statement& words = Prepared("INSERT INTO page_words(rowid, title, body) VALUES(?1, ?2, ?3)");
-  int code = forget.Bind(1, page.entry).Step();
-  if (Done(code))
-    code = row.Bind(1, page.entry)
-               .Bind(2, page.address)
-               .Bind(3, page.path)
-               .Bind(4, page.title)
-               .BindBlob(5, packed)
-               .Bind(6, page.stamp)
-               .Bind(7, page.contentType)
-               .Step();
-  if (Done(code)) code = words.Bind(1, page.entry).Bind(2, page.title).Bind(3, page.body).Step();
-  if (Done(code)) code = Prepared(kNotPending).Bind(1, page.entry).Step();
-  if (Done(code)) return Exec("RELEASE put");
-  Fail(code, "cannot index the page");
-  sqlite3_exec(db_, "ROLLBACK TO put; RELEASE put", nullptr, nullptr, nullptr);
-  return false;
+  return Change("cannot index the page", [&] {
+    int code = Forget(page.entry);
+    if (Done(code))
+      code = Prepared("INSERT INTO pages VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+                 .Bind(1, page.entry)
+                 .Bind(2, page.address)
+                 .Bind(3, page.path)
+                 .Bind(4, page.title)
+                 .BindBlob(5, packed)
+                 .Bind(6, page.stamp)
+                 .Bind(7, page.contentType)
+                 .Step();
+    if (Done(code))
+      code = Prepared("INSERT INTO page_words(rowid, title, body) VALUES(?1, ?2, ?3)")
+                 .Bind(1, page.entry)
+                 .Bind(2, page.title)
+                 .Bind(3, page.body)
+                 .Step();
+    return code;
+  });
 }
 
 bool SearchIndex::Remove(int32_t entry) {
-  if (!Exec("SAVEPOINT remove")) return false;
-  Statement& forget = Prepared(kForgetWords);
-  Statement& row = Prepared("DELETE FROM pages WHERE entry = ?1");
-  int code = forget.Bind(1, entry).Step();
-  if (Done(code)) code = row.Bind(1, entry).Step();
-  if (Done(code)) code = Prepared(kNotPending).Bind(1, entry).Step();
-  if (Done(code)) return Exec("RELEASE remove");
-  Fail(code, "cannot take the page out of the index");
-  sqlite3_exec(db_, "ROLLBACK TO remove; RELEASE remove", nullptr, nullptr, nullptr);
-  return false;
+  return Change("cannot take the page out of the index", [&] { return Forget(entry); });
+}
+
+int SearchIndex::Forget(int32_t entry) {
+  int code = Prepared(kNotPending).Bind(1, entry).Step();
+  if (!Done(code)) return code;
+  Statement& indexed = Prepared(kIndexedWords);
+  code = indexed.Bind(1, entry).Step();
+  if (code != SQLITE_ROW) return code;
+  std::string title = indexed.Text(0);
+  std::string body = indexed.Text(1);
+  indexed.Reset();
+  code = Prepared(kForgetWords).Bind(1, entry).Bind(2, title).Bind(3, body).Step();
+  if (Done(code)) code = Prepared(kForgetRow).Bind(1, entry).Step();
+  return code;
+}
+
+bool SearchIndex::Change(const char* what, const std::function<int()>& steps) {
+  const bool own = !inTransaction_;
+  if (own && !Begin()) return false;
+  int code = steps();
+  if (!Done(code)) {
+    Fail(code, what);
+    // The whole transaction goes: a savepoint per page would make the engine write
+    // each page's words out on its own, which costs more than the page's parse.
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    inTransaction_ = false;
+    return false;
+  }
+  return !own || Commit();
 }
 
 bool SearchIndex::RemoveAll() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,8 +77,9 @@ class SearchIndex {
   bool inTransaction() const { return inTransaction_; }
 
   // Adds the page, or replaces what the index held for its entry; either ends its wait.
+  // When it fails inside a transaction, the whole transaction is undone.
   bool Put(const IndexedPage& page);
-  bool Remove(int32_t entry);
+  bool Remove(int32_t entry);  // as Put does on failure
   bool RemoveAll();
   // Keeps the Content-Type headers that the indexed pages came with, aside from the
   // index, for KeptContentType while this connection lasts.
@@ -105,6 +107,12 @@ class SearchIndex {
  private:
   bool Fail(int code, const char* what);
   bool Exec(const char* sql);
+  // Runs the steps, which give their last result code, in the open transaction or in
+  // one of their own.
+  bool Change(const char* what, const std::function<int()>& steps);
+  // Takes the entry's page out of the engine, the pages and the waiting pages; gives
+  // the last result code.
+  int Forget(int32_t entry);
   bool CreateSchema();
   // The statement of this text, prepared once per connection, reset for new bindings.
   Statement& Prepared(const char* sql);

@@ -1,0 +1,81 @@
+#include "mainwindow/search/index_batches.h"
+
+#include <exception>
+
+#include "platform/host.h"
+
+namespace search {
+
+SearchIndex* IndexBatches::Index() {
+  if (stopped_) return nullptr;
+  if (path_.empty()) {
+    stopped_ = true;
+    notes_ +=
+        "tarnwick: the program directory has no place for the search index; the scan goes on without "
+        "indexing\n";
+    return nullptr;
+  }
+  if (!index_) index_ = std::make_unique<SearchIndex>(path_, SearchIndex::Mode::kWrite, kScanBusyMillis);
+  if (index_->ok() && !index_->inTransaction()) {
+    if (index_->Begin()) batchStart_ = platform::host().ElapsedSeconds();
+  }
+  if (index_->ok()) return index_.get();
+  Stop();
+  return nullptr;
+}
+
+void IndexBatches::Take(const IndexJob& job) {
+  if (job.placed) return Put(job.page, job.contentType);
+  Follow(job.page);
+}
+
+void IndexBatches::Follow(const StoredPage& page) {
+  SearchIndex* index = Index();
+  std::string indexed;
+  if (index == nullptr) return;
+  if (!index->StampOf(page.entry, indexed)) return Stop();
+  if (indexed != PageStamp(page.hostPath)) Put(page, "");
+}
+
+void IndexBatches::Put(const StoredPage& page, std::string_view contentType) {
+  SearchIndex* index = Index();
+  if (index == nullptr) return;
+  try {
+    std::optional<IndexedPage> record = ReadStoredPage(page, contentType);
+    if (!(record ? index->Put(*record) : index->Remove(page.entry))) Stop();
+  } catch (const std::exception& error) {
+    notes_ += "tarnwick: page " + std::to_string(page.entry) + " is not indexed: " + error.what() + "\n";
+  }
+}
+
+void IndexBatches::HandOn(const IndexJob& job) {
+  SearchIndex* index = Index();
+  if (index == nullptr) return;
+  if (!index->Defer({job.page.entry, job.page.address, job.page.path, job.contentType})) Stop();
+}
+
+void IndexBatches::CommitIfDue() {
+  if (inBatch() && platform::host().ElapsedSeconds() - batchStart_ >= kBatchSeconds) Commit();
+}
+
+void IndexBatches::Commit() {
+  if (stopped_ || !inBatch()) return;
+  if (!index_->Commit()) Stop();
+}
+
+void IndexBatches::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  if (!index_) return;
+  IndexProblem problem = index_->problem();
+  notes_ += "tarnwick: " + index_->error() + "; the scan goes on without indexing";
+  index_.reset();
+  if (problem == IndexProblem::kDamaged) {
+    SearchIndex::RemoveFiles(path_);
+    notes_ += ", and the next scan makes a new index\n";
+  } else {
+    notes_ += ", and the next scan indexes the pages it missed\n";
+  }
+}
+
+}  // namespace search

@@ -1,0 +1,64 @@
+// The index writer's side that touches the index, on its own thread: the index is
+// opened on first use, changes are committed in batches, and the first problem (index
+// locked by another program past a short bound, damaged, not writable) ends indexing
+// with one message. Pages that the index missed are taken in by the next scan, which
+// compares each page file's stamp with the one indexed; a damaged index is removed, so
+// that the next scan starts a new one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "mainwindow/search/search_index.h"
+#include "mainwindow/search/stored_page.h"
+
+namespace search {
+
+// How long the index writer waits for another program's lock on the index.
+inline constexpr int kScanBusyMillis = 200;
+// How long a batch of changes may stay uncommitted, in seconds.
+inline constexpr double kBatchSeconds = 0.5;
+
+// A page whose turn in the scan has passed.
+struct IndexJob {
+  StoredPage page;
+  std::string contentType;  // the header it was fetched with
+  bool placed = false;      // just fetched into its file; else the index follows the file when they differ
+};
+
+class IndexBatches {
+ public:
+  explicit IndexBatches(std::string indexHostPath) : path_(std::move(indexHostPath)) {}
+  ~IndexBatches() { Commit(); }
+  IndexBatches(const IndexBatches&) = delete;
+  IndexBatches& operator=(const IndexBatches&) = delete;
+
+  // The index takes in the job's page.
+  void Take(const IndexJob& job);
+  // The job's page waits in the index for the next search.
+  void HandOn(const IndexJob& job);
+  // Commits the batch once it has been open for kBatchSeconds.
+  void CommitIfDue();
+  void Commit();
+
+  bool inBatch() const { return index_ && index_->inTransaction(); }
+  bool stopped() const { return stopped_; }
+  // The messages since the last call, a line each: a page that could not be read, and
+  // the one message of the problem that ended indexing.
+  std::string TakeNotes() { return std::exchange(notes_, std::string()); }
+
+ private:
+  SearchIndex* Index();
+  void Follow(const StoredPage& page);
+  void Put(const StoredPage& page, std::string_view contentType);
+  void Stop();
+
+  std::string path_;
+  std::unique_ptr<SearchIndex> index_;
+  bool stopped_ = false;
+  double batchStart_ = 0;
+  std::string notes_;
+};
+
+}  // namespace search
