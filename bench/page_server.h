@@ -9,13 +9,15 @@
 #include <string>
 #include <thread>
 
+#include "bench/page_source.h"
+
 namespace httplib {
 class Server;
 }
 
 namespace bench_support {
 
-class PageServer {
+class PageServer : public PageSource {
  public:
   PageServer();
   ~PageServer();
@@ -24,11 +26,10 @@ class PageServer {
 
   // False when no port on 127.0.0.1 could be had.
   bool Start();
-  // "http://127.0.0.1:PORT"
-  std::string Origin() const;
+  std::string Origin() const override;
 
-  int64_t PagesServed() const { return pagesServed_.load(); }
-  void ResetCount() { pagesServed_ = 0; }
+  int64_t PagesServed() const override { return pagesServed_.load(); }
+  void ResetCount() override { pagesServed_ = 0; }
 
  private:
   std::unique_ptr<httplib::Server> server_;

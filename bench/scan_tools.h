@@ -8,19 +8,21 @@
 #include <vector>
 
 #include "bench/launcher.h"
-#include "bench/page_server.h"
+#include "bench/page_source.h"
 #include "bench/timed_child.h"
 
 namespace bench_support {
 
-// Pages 1 to count, all of one size, each answered after the same delay.
+// Pages 1 to count, all of one size, each answered after the same delay; on a server
+// whose delays vary, after one drawn from 0 to twice that.
 struct Site {
   int32_t count = 0;
   int64_t size = 0;
   int32_t delayMillis = 0;
+  bool delaysVary = false;
 };
 
-// "1,000 x 10 KB, 20 ms" or "1,000 x 10 KB, no delay"
+// "1,000 x 10 KB, 20 ms", "1,000 x 10 KB, 0-40 ms at random" or "1,000 x 10 KB, no delay"
 std::string SiteText(const Site& site);
 // "1,000 x 10 KB"
 std::string PagesText(const Site& site);
@@ -39,7 +41,7 @@ struct Measured {
 // launcher, the time limit, where tarnwick is.
 class ScanTools {
  public:
-  ScanTools(PageServer& server, Launcher& launcher, std::string workFolder, std::string tarnwickPath,
+  ScanTools(PageSource& server, Launcher& launcher, std::string workFolder, std::string tarnwickPath,
             double timeLimitSeconds);
 
   // A new empty folder under the work folder; empty text when it cannot be made.
@@ -67,7 +69,7 @@ class ScanTools {
                  const std::string& pageFolder, const std::string& pagePrefix, const Site& site,
                  int64_t expectedRequests);
 
-  PageServer& server_;
+  PageSource& server_;
   Launcher& launcher_;
   std::string workFolder_;
   std::string tarnwickPath_;
