@@ -74,7 +74,7 @@ std::string Megabytes(long kilobytes) { return Format("%.1f MB", kilobytes / 102
 
 // One line per run as it ends, so a long run shows where it is.
 void PrintRun(const Measured& run, const Site& site) {
-  std::printf("  %-16s %-26s %9.2f s  peak %9s  %6lld pages sent  %s\n", run.tool.c_str(),
+  std::printf("  %-16s %-34s %9.2f s  peak %9s  %6lld pages sent  %s\n", run.tool.c_str(),
               bench_support::SiteText(site).c_str(), run.figures.seconds,
               Megabytes(run.figures.peakKilobytes).c_str(), static_cast<long long>(run.requests),
               run.ok() ? "ok" : ("FAILED: " + run.problem).c_str());
