@@ -125,10 +125,31 @@ TEST_F(ConcurrentScanTest, ASlowPageDoesNotHoldUpTheTransfersBehindIt) {
     const int ahead = std::min(entries - 1, Window::ScanTransfers::EntriesAhead(jobs));
     EXPECT_EQ(startedBeforeFirst, static_cast<size_t>(1 + ahead));
     EXPECT_EQ(waitingBeforeFirst, static_cast<size_t>(ahead));
-    EXPECT_EQ(fetcher.maxRunning, jobs);
+    EXPECT_LE(fetcher.maxRunning, jobs);
     EXPECT_EQ(summary.stored, entries);
     EXPECT_EQ(fetcher.requests.size(), static_cast<size_t>(entries));
     EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+  }
+}
+
+// A burst of new connections overflows a server's small listen queue: between two
+// polls of the fetcher, only the turn's own transfer and a few started ahead begin.
+TEST_F(ConcurrentScanTest, TransfersStartAFewAtATime) {
+  for (int jobs : {3, 8}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    Indexer& scanner = StartWith(20, jobs);
+    for (int entry = 1; entry <= 20; ++entry) fetcher.pages[Url(entry)] = FakeFetcher::Serves("p", 10);
+    int startsSincePoll = 0;
+    int mostStartsAtOnce = 0;
+    fetcher.onStart = [&](const std::string&) {
+      mostStartsAtOnce = std::max(mostStartsAtOnce, ++startsSincePoll);
+    };
+    fetcher.onPoll = [&] { startsSincePoll = 0; };
+    scanner.Scan();
+
+    EXPECT_EQ(mostStartsAtOnce, 1 + Window::ScanTransfers::kStartsAtOnce);
+    EXPECT_EQ(fetcher.maxRunning, jobs);
+    EXPECT_EQ(fetcher.requests.size(), 20u);
   }
 }
 

@@ -45,6 +45,7 @@ std::optional<FetchResult> ScanTransfers::Poll(int32_t entry, int waitMillis) {
   // that those started ahead connect one by one, not in a burst at the next wait
   // (a small listen queue of a server drops such bursts).
   Keep(fetcher_.Poll(found->second.result ? 0 : waitMillis));
+  startedAhead_ = 0;
   StartAhead(entry);
   if (!found->second.result) return std::nullopt;
   std::optional<FetchResult> result = std::move(found->second.result);
@@ -72,15 +73,20 @@ void ScanTransfers::Drop(int32_t entry) {
 }
 
 // Looks at later entries in list order, within the window ahead of the current one,
-// while fewer than jobs transfers run. Each call looks at no more than jobs entries: a
+// while fewer than jobs transfers run and fewer than kStartsAtOnce started ahead since
+// the fetcher last moved on. Each call looks at no more than jobs entries: a
 // long run of stored pages must not keep the window waiting.
 void ScanTransfers::StartAhead(int32_t current) {
   nextAhead_ = std::max(nextAhead_, current + 1);
   const int32_t last =
       static_cast<int32_t>(std::min<int64_t>(count_, int64_t{current} + EntriesAhead(jobs_)));
-  for (int looked = 0; looked < jobs_ && Running() < jobs_ && nextAhead_ <= last; ++looked) {
+  for (int looked = 0;
+       looked < jobs_ && startedAhead_ < kStartsAtOnce && Running() < jobs_ && nextAhead_ <= last; ++looked) {
     int32_t entry = nextAhead_++;
-    if (std::optional<Planned> fetch = planner_(entry)) Start(entry, std::move(*fetch));
+    if (std::optional<Planned> fetch = planner_(entry)) {
+      Start(entry, std::move(*fetch));
+      ++startedAhead_;
+    }
   }
 }
 

@@ -37,6 +37,10 @@ class ScanTransfers {
   // beyond the first: the other jobs keep busy while the turn's page takes up to four
   // times as long as a common one.
   static constexpr int kEntriesAheadPerJob = 4;
+  // Transfers started ahead between two moves of the fetcher: the connections they may
+  // open reach the server a few at a time, as a small listen queue takes them, not all
+  // at the scan's start (a connection that such a queue drops costs a second).
+  static constexpr int kStartsAtOnce = 2;
 
   // jobs below 1 count as 1, which starts nothing ahead of its turn.
   ScanTransfers(PageFetcher& fetcher, int jobs);
@@ -84,6 +88,7 @@ class ScanTransfers {
   Planner planner_;
   std::map<int32_t, Held> held_;  // by entry
   FetchId lastId_ = 0;
+  int startedAhead_ = 0;  // since the fetcher last moved on
 };
 
 }  // namespace Window
