@@ -22,5 +22,36 @@ TEST(BenchPagesTest, PagesOfOneSizeDifferAndRepeat) {
   EXPECT_TRUE(PageBytes(3, size).ends_with("</html>\n"));
 }
 
+// The servers answer exactly the paths that PagePath makes, and nothing else.
+TEST(BenchPagesTest, PagePathReadsBackWhatItNames) {
+  const PageRequest requests[] = {{1, 0, 0}, {7, 10 * 1024, 20}, {100000, 5 * 1024 * 1024, 40}};
+  for (const PageRequest& request : requests) {
+    const std::string path = PagePath(request.index, request.size, request.delayMillis);
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ParsePagePath(path), request);
+  }
+}
+
+TEST(BenchPagesTest, OtherPathsAreRefused) {
+  const char* paths[] = {"",
+                         "/",
+                         "/pages/",
+                         "/pages/10240/20/7",
+                         "/pages/10240/20/7.htm",
+                         "/pages/10240/20/7.html/",
+                         "/pages/10240/20/7.html?x",
+                         "/pages/10240/7.html",
+                         "/pages/-1/20/7.html",
+                         "/pages/10240/+20/7.html",
+                         "/pages//20/7.html",
+                         "/pages/10240/20/x.html",
+                         "/pages/99999999999999999999/20/7.html",
+                         "/other/10240/20/7.html"};
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ParsePagePath(path), std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace bench_support

@@ -26,7 +26,6 @@ class PageServer : public PageSource {
 
   // False when no port on 127.0.0.1 could be had.
   bool Start();
-  // "http://127.0.0.1:PORT"
   std::string Origin() const override;
 
   int64_t PagesServed() const override { return pagesServed_.load(); }

@@ -1,7 +1,8 @@
 // How a whole `tarnwick scan` compares with wget and curl fetching the same pages from
 // the same loopback server, one program after the other on this machine, each from a
 // clean folder: the times of first and second scans, how the time per entry grows with
-// the list, and how peak memory grows with the page size.
+// the list, and how peak memory grows with the page size. The first scans with a delay
+// run on the bench's own server and again on one whose response times vary.
 //
 // SCAN_COMPARE_SCALE (default 1) scales the page counts for a quick run,
 // SCAN_COMPARE_GOALS ("1,3") picks goals, SCAN_COMPARE_TIME_LIMIT (seconds, default
@@ -21,6 +22,7 @@
 #include "bench/page_server.h"
 #include "bench/ratio_report.h"
 #include "bench/scan_tools.h"
+#include "bench/varying_page_server.h"
 #include "platform/host.h"
 
 namespace {
@@ -36,6 +38,8 @@ constexpr int32_t kMemoryPages = 200;
 constexpr int64_t kSmallPage = 10 * 1024;
 constexpr int64_t kLargePage = 5 * 1024 * 1024;
 constexpr int32_t kDelayMillis = 20;
+// Runs of the close race between tarnwick and curl, whose median counts.
+constexpr int kRepeats = 3;
 
 struct Settings {
   double scale = 1;
@@ -70,7 +74,7 @@ std::string Megabytes(long kilobytes) { return Format("%.1f MB", kilobytes / 102
 
 // One line per run as it ends, so a long run shows where it is.
 void PrintRun(const Measured& run, const Site& site) {
-  std::printf("  %-16s %-26s %9.2f s  peak %9s  %6lld pages sent  %s\n", run.tool.c_str(),
+  std::printf("  %-16s %-34s %9.2f s  peak %9s  %6lld pages sent  %s\n", run.tool.c_str(),
               bench_support::SiteText(site).c_str(), run.figures.seconds,
               Megabytes(run.figures.peakKilobytes).c_str(), static_cast<long long>(run.requests),
               run.ok() ? "ok" : ("FAILED: " + run.problem).c_str());
@@ -107,13 +111,17 @@ GoalFigure CompareTimes(const std::string& what, const Measured& numerator, cons
 
 class Comparison {
  public:
-  Comparison(ScanTools& tools, const Settings& settings) : tools_(tools), settings_(settings) {}
+  Comparison(ScanTools& tools, ScanTools& varyingTools, const Settings& settings)
+      : tools_(tools), varyingTools_(varyingTools), settings_(settings) {}
 
   std::vector<GoalFigure> Run() {
     const Site slow{Scaled(kPages, settings_.scale), kSmallPage, kDelayMillis};
     const Site quick{Scaled(kPages, settings_.scale), kSmallPage, 0};
     const Site many{Scaled(kManyPages, settings_.scale), kSmallPage, 0};
-    if (Wanted(1)) FirstScanWithDelay(slow);
+    if (Wanted(1)) {
+      FirstScanWithDelay(tools_, slow, "delay");
+      FirstScanWithDelay(varyingTools_, Site{slow.count, slow.size, slow.delayMillis, true}, "varying");
+    }
     Measured tarnwickQuick;
     if (Wanted(2) || Wanted(4))
       tarnwickQuick = Measure(quick, &ScanTools::TarnwickFirstScan, "tarnwick-quick");
@@ -132,19 +140,40 @@ class Comparison {
   // "10,000 pages"
   static std::string Pages(const Site& site) { return bench_support::Thousands(site.count) + " pages"; }
 
-  Measured Measure(const Site& site, Measured (ScanTools::*tool)(const std::string&, const Site&),
-                   const std::string& placeName) {
-    const std::string place = tools_.NewPlace(placeName);
+  using Tool = Measured (ScanTools::*)(const std::string&, const Site&);
+
+  Measured Measure(const Site& site, Tool tool, const std::string& placeName) {
+    return MeasureWith(tools_, site, tool, placeName);
+  }
+
+  static Measured MeasureWith(ScanTools& tools, const Site& site, Tool tool, const std::string& placeName) {
+    const std::string place = tools.NewPlace(placeName);
     Measured run = place.empty() ? Measured{placeName, {}, 0, "no folder under the work folder"}
-                                 : (tools_.*tool)(place, site);
+                                 : (tools.*tool)(place, site);
     PrintRun(run, site);
     return run;
   }
 
-  void FirstScanWithDelay(const Site& site) {
-    Measured tarnwick = Measure(site, &ScanTools::TarnwickFirstScan, "tarnwick-delay");
-    Measured curl = Measure(site, &ScanTools::CurlParallel, "curl-delay");
-    Measured wget = Measure(site, &ScanTools::Wget, "wget-delay");
+  // The run of median time; the first failed run when one failed.
+  static Measured Median(std::vector<Measured> runs) {
+    auto failed = std::find_if(runs.begin(), runs.end(), [](const Measured& run) { return !run.ok(); });
+    if (failed != runs.end()) return *failed;
+    std::sort(runs.begin(), runs.end(),
+              [](const Measured& a, const Measured& b) { return a.figures.seconds < b.figures.seconds; });
+    return runs[runs.size() / 2];
+  }
+
+  // tarnwick and curl take turns, so that a spell of load on the machine falls on both;
+  // wget, several times slower, runs once.
+  void FirstScanWithDelay(ScanTools& tools, const Site& site, const std::string& name) {
+    std::vector<Measured> tarnwickRuns, curlRuns;
+    for (int run = 0; run < kRepeats; ++run) {
+      tarnwickRuns.push_back(MeasureWith(tools, site, &ScanTools::TarnwickFirstScan, "tarnwick-" + name));
+      curlRuns.push_back(MeasureWith(tools, site, &ScanTools::CurlParallel, "curl-" + name));
+    }
+    const Measured tarnwick = Median(std::move(tarnwickRuns));
+    const Measured curl = Median(std::move(curlRuns));
+    const Measured wget = MeasureWith(tools, site, &ScanTools::Wget, "wget-" + name);
     goals_.push_back(CompareTimes("1. First scan, " + SiteText(site), tarnwick, curl, 1.0));
     goals_.push_back(CompareTimes("1. First scan, " + SiteText(site), tarnwick, wget, 0.25));
   }
@@ -194,6 +223,7 @@ class Comparison {
   }
 
   ScanTools& tools_;
+  ScanTools& varyingTools_;
   const Settings& settings_;
   std::vector<GoalFigure> goals_;
 };
@@ -218,14 +248,21 @@ int main() {
     std::fprintf(stderr, "scan_compare: no port on 127.0.0.1 for the page server\n");
     return 1;
   }
+  bench_support::VaryingPageServer varyingServer;
+  if (!varyingServer.Start()) {
+    std::fprintf(stderr, "scan_compare: no port on 127.0.0.1 for the varying page server\n");
+    return 1;
+  }
   const std::string workFolder = MakeWorkFolder();
   if (workFolder.empty()) {
     std::fprintf(stderr, "scan_compare: could not make a work folder\n");
     return 1;
   }
-  std::printf("Every program fetches from %s; work folder %s\n", server.Origin().c_str(), workFolder.c_str());
+  std::printf("Every program fetches from %s (delays that vary: %s); work folder %s\n",
+              server.Origin().c_str(), varyingServer.Origin().c_str(), workFolder.c_str());
   ScanTools tools(server, launcher, workFolder, TARNWICK_PATH, settings.timeLimitSeconds);
-  const std::vector<GoalFigure> goals = Comparison(tools, settings).Run();
+  ScanTools varyingTools(varyingServer, launcher, workFolder, TARNWICK_PATH, settings.timeLimitSeconds);
+  const std::vector<GoalFigure> goals = Comparison(tools, varyingTools, settings).Run();
   std::printf("\n");
   const int status = bench_support::PrintGoalTable(goals);
   std::fflush(stdout);

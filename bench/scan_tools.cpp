@@ -72,8 +72,10 @@ std::string Thousands(int64_t number) {
 std::string PagesText(const Site& site) { return Thousands(site.count) + " x " + SizeText(site.size); }
 
 std::string SiteText(const Site& site) {
-  return PagesText(site) +
-         (site.delayMillis > 0 ? ", " + std::to_string(site.delayMillis) + " ms" : ", no delay");
+  if (site.delayMillis <= 0) return PagesText(site) + ", no delay";
+  if (site.delaysVary)
+    return PagesText(site) + ", 0-" + std::to_string(2 * site.delayMillis) + " ms at random";
+  return PagesText(site) + ", " + std::to_string(site.delayMillis) + " ms";
 }
 
 ScanTools::ScanTools(PageSource& server, Launcher& launcher, std::string workFolder, std::string tarnwickPath,

@@ -13,14 +13,16 @@
 
 namespace bench_support {
 
-// Pages 1 to count, all of one size, each answered after the same delay.
+// Pages 1 to count, all of one size, each answered after the same delay; on a server
+// whose delays vary, after one drawn from 0 to twice that.
 struct Site {
   int32_t count = 0;
   int64_t size = 0;
   int32_t delayMillis = 0;
+  bool delaysVary = false;
 };
 
-// "1,000 x 10 KB, 20 ms" or "1,000 x 10 KB, no delay"
+// "1,000 x 10 KB, 20 ms", "1,000 x 10 KB, 0-40 ms at random" or "1,000 x 10 KB, no delay"
 std::string SiteText(const Site& site);
 // "1,000 x 10 KB"
 std::string PagesText(const Site& site);

@@ -75,7 +75,7 @@ class ConcurrentScanTest : public testing_support::IndexerTest {
   std::optional<Indexer> indexer;
 };
 
-TEST_F(ConcurrentScanTest, NoMoreThanJobsTransfersRunOrWaitForTheirTurn) {
+TEST_F(ConcurrentScanTest, NoMoreThanJobsTransfersRunAndFewBodiesWaitForTheirTurn) {
   for (int jobs : {1, 2, 3, 8}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
     Indexer& scanner = StartWith(20, jobs);
@@ -85,7 +85,8 @@ TEST_F(ConcurrentScanTest, NoMoreThanJobsTransfersRunOrWaitForTheirTurn) {
     Store(3, "kept");
     Store(4, "kept");
     Store(12, "kept");
-    // Bodies that wait for their turn count as well: they hold disk space.
+    // Bodies that wait for their turn hold disk space: with the transfers under way,
+    // no more than the entry whose turn it is and those in the window ahead of it.
     size_t mostHeld = 0;
     window.onEvents = [&] {
       mostHeld = std::max(mostHeld, fetcher.Running() + HiddenFilesIn("C:\\Prog").size());
@@ -96,9 +97,59 @@ TEST_F(ConcurrentScanTest, NoMoreThanJobsTransfersRunOrWaitForTheirTurn) {
     EXPECT_EQ(summary.skipped, 3);
     EXPECT_EQ(summary.failed, 1);
     EXPECT_EQ(fetcher.maxRunning, jobs);
-    EXPECT_LE(mostHeld, static_cast<size_t>(jobs));
+    EXPECT_LE(mostHeld, static_cast<size_t>(1 + Window::ScanTransfers::EntriesAhead(jobs)));
     EXPECT_EQ(fetcher.requests.size(), 17u);
     EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+  }
+}
+
+// A page that has arrived and waits for its turn frees its job: while the first page
+// is slow, the pages behind it go on arriving, up to the window ahead of the turn.
+TEST_F(ConcurrentScanTest, ASlowPageDoesNotHoldUpTheTransfersBehindIt) {
+  const int entries = 40;
+  for (int jobs : {2, 3, 8}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    Indexer& scanner = StartWith(entries, jobs);
+    fetcher.pages[Url(1)] = FakeFetcher::Serves("slow", 300);
+    for (int entry = 2; entry <= entries; ++entry)
+      fetcher.pages[Url(entry)] = FakeFetcher::Serves("quick", 1);
+    size_t startedBeforeFirst = 0;
+    size_t waitingBeforeFirst = 0;
+    window.onEvents = [&] {
+      if (!observer.reports.empty()) return;
+      startedBeforeFirst = fetcher.requests.size();
+      waitingBeforeFirst = HiddenFilesIn("C:\\Prog").size();
+    };
+    Window::ScanSummary summary = scanner.Scan();
+
+    const int ahead = std::min(entries - 1, Window::ScanTransfers::EntriesAhead(jobs));
+    EXPECT_EQ(startedBeforeFirst, static_cast<size_t>(1 + ahead));
+    EXPECT_EQ(waitingBeforeFirst, static_cast<size_t>(ahead));
+    EXPECT_LE(fetcher.maxRunning, jobs);
+    EXPECT_EQ(summary.stored, entries);
+    EXPECT_EQ(fetcher.requests.size(), static_cast<size_t>(entries));
+    EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+  }
+}
+
+// A burst of new connections overflows a server's small listen queue: between two
+// polls of the fetcher, only the turn's own transfer and a few started ahead begin.
+TEST_F(ConcurrentScanTest, TransfersStartAFewAtATime) {
+  for (int jobs : {3, 8}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    Indexer& scanner = StartWith(20, jobs);
+    for (int entry = 1; entry <= 20; ++entry) fetcher.pages[Url(entry)] = FakeFetcher::Serves("p", 10);
+    int startsSincePoll = 0;
+    int mostStartsAtOnce = 0;
+    fetcher.onStart = [&](const std::string&) {
+      mostStartsAtOnce = std::max(mostStartsAtOnce, ++startsSincePoll);
+    };
+    fetcher.onPoll = [&] { startsSincePoll = 0; };
+    scanner.Scan();
+
+    EXPECT_EQ(mostStartsAtOnce, 1 + Window::ScanTransfers::kStartsAtOnce);
+    EXPECT_EQ(fetcher.maxRunning, jobs);
+    EXPECT_EQ(fetcher.requests.size(), 20u);
   }
 }
 
@@ -107,10 +158,11 @@ TEST_F(ConcurrentScanTest, ATransferStartsAheadOfItsTurnOnlyWithMoreThanOneJob) 
     int jobs;
     std::vector<size_t> reportsAtStart;  // entries finished when each transfer started
   };
-  // Entry 2 is stored; 1, 3, 4 and 5 are fetched.
+  // Entry 2 is stored; 1, 3, 4 and 5 are fetched. With two jobs, 1 and 3 start
+  // together, and 4 and 5 as soon as both have arrived, before the first turn ends.
   const Case cases[] = {
       {1, {0, 2, 3, 4}},
-      {2, {0, 0, 2, 3}},
+      {2, {0, 0, 0, 0}},
       {8, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {

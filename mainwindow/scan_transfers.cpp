@@ -1,7 +1,6 @@
 #include "mainwindow/scan_transfers.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "platform/files.h"
@@ -46,6 +45,8 @@ std::optional<FetchResult> ScanTransfers::Poll(int32_t entry, int waitMillis) {
   // that those started ahead connect one by one, not in a burst at the next wait
   // (a small listen queue of a server drops such bursts).
   Keep(fetcher_.Poll(found->second.result ? 0 : waitMillis));
+  startedAhead_ = 0;
+  StartAhead(entry);
   if (!found->second.result) return std::nullopt;
   std::optional<FetchResult> result = std::move(found->second.result);
   held_.erase(found);
@@ -71,15 +72,21 @@ void ScanTransfers::Drop(int32_t entry) {
   held_.erase(found);
 }
 
-// Looks at later entries in list order while fewer than jobs - 1 of them hold a
-// transfer, so that with the current entry's own at most jobs run. Each call looks at
-// no more than jobs entries: a long run of stored pages must not keep the window
-// waiting.
+// Looks at later entries in list order, within the window ahead of the current one,
+// while fewer than jobs transfers run and fewer than kStartsAtOnce started ahead since
+// the fetcher last moved on. Each call looks at no more than jobs entries: a
+// long run of stored pages must not keep the window waiting.
 void ScanTransfers::StartAhead(int32_t current) {
   nextAhead_ = std::max(nextAhead_, current + 1);
-  for (int looked = 0; looked < jobs_ && HeldAfter(current) < jobs_ - 1 && nextAhead_ <= count_; ++looked) {
+  const int32_t last =
+      static_cast<int32_t>(std::min<int64_t>(count_, int64_t{current} + EntriesAhead(jobs_)));
+  for (int looked = 0;
+       looked < jobs_ && startedAhead_ < kStartsAtOnce && Running() < jobs_ && nextAhead_ <= last; ++looked) {
     int32_t entry = nextAhead_++;
-    if (std::optional<Planned> fetch = planner_(entry)) Start(entry, std::move(*fetch));
+    if (std::optional<Planned> fetch = planner_(entry)) {
+      Start(entry, std::move(*fetch));
+      ++startedAhead_;
+    }
   }
 }
 
@@ -107,8 +114,10 @@ void ScanTransfers::Keep(std::vector<FetchResult> results) {
   }
 }
 
-int ScanTransfers::HeldAfter(int32_t entry) const {
-  return static_cast<int>(std::distance(held_.upper_bound(entry), held_.end()));
+// Transfers under way, the turn's own among them: those whose result has not come.
+int ScanTransfers::Running() const {
+  return static_cast<int>(
+      std::count_if(held_.begin(), held_.end(), [](const auto& held) { return !held.second.result; }));
 }
 
 }  // namespace Window

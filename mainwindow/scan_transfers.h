@@ -1,10 +1,13 @@
 // The page transfers of one scan: the transfer of the entry whose turn it is, and
-// transfers of later entries started ahead of their turn, at most `jobs` in all. The
-// entries' turns keep all bookkeeping and place the page files; this only decides
-// which transfers run and hands each result to its entry's turn. Bodies wait in
-// their hidden files, so memory stays flat however far the transfers get ahead.
+// transfers of later entries started ahead of their turn, at most `jobs` under way at
+// once. The entries' turns keep all bookkeeping and place the page files; this only
+// decides which transfers run and hands each result to its entry's turn. A body that
+// has arrived waits for its turn in its hidden file without holding a job, so one slow
+// page does not stall the others; transfers start at most a window of entries ahead of
+// the turn, which bounds the bodies that wait and the memory that tracks them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,6 +33,15 @@ class ScanTransfers {
   // turn, with the tests that the turn itself makes.
   using Planner = std::function<std::optional<Planned>(int32_t entry)>;
 
+  // Entries ahead of the turn that may hold a transfer or a waiting body, for each job
+  // beyond the first: the other jobs keep busy while the turn's page takes up to four
+  // times as long as a common one.
+  static constexpr int kEntriesAheadPerJob = 4;
+  // Transfers started ahead between two moves of the fetcher: the connections they may
+  // open reach the server a few at a time, as a small listen queue takes them, not all
+  // at the scan's start (a connection that such a queue drops costs a second).
+  static constexpr int kStartsAtOnce = 2;
+
   // jobs below 1 count as 1, which starts nothing ahead of its turn.
   ScanTransfers(PageFetcher& fetcher, int jobs);
   ScanTransfers(const ScanTransfers&) = delete;
@@ -44,13 +56,16 @@ class ScanTransfers {
   // The entry's turn needs no fetch: a transfer started ahead for it ends and its body
   // goes.
   void Skip(int32_t entry);
-  // Moves the transfers on, waiting up to waitMillis when none has ended; the result
-  // of the entry's claimed transfer once that has ended.
+  // Moves the transfers on, waiting up to waitMillis when none has ended, and starts
+  // later entries' transfers in the jobs that ended ones freed; the result of the
+  // entry's claimed transfer once that has ended.
   std::optional<FetchResult> Poll(int32_t entry, int waitMillis);
   // Ends every transfer and removes every body that no turn has taken.
   void CancelAll();
 
   int jobs() const { return jobs_; }
+  // How many entries after the turn's may hold a transfer or a waiting body.
+  static int EntriesAhead(int jobs) { return (std::max(jobs, 1) - 1) * kEntriesAheadPerJob; }
 
  private:
   struct Held {
@@ -63,7 +78,7 @@ class ScanTransfers {
   void StartAhead(int32_t current);
   void Start(int32_t entry, Planned fetch);
   void Keep(std::vector<FetchResult> results);
-  int HeldAfter(int32_t entry) const;
+  int Running() const;
 
   PageFetcher& fetcher_;
   int jobs_;
@@ -73,6 +88,7 @@ class ScanTransfers {
   Planner planner_;
   std::map<int32_t, Held> held_;  // by entry
   FetchId lastId_ = 0;
+  int startedAhead_ = 0;  // since the fetcher last moved on
 };
 
 }  // namespace Window

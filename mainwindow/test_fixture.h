@@ -93,6 +93,7 @@ class FakeFetcher : public Window::PageFetcher {
   }
 
   std::vector<Window::FetchResult> Poll(int) override {
+    if (onPoll) onPoll();
     std::vector<Window::FetchResult> ended;
     for (auto it = running.begin(); it != running.end();) {
       if (it->page.polls-- > 0) {
@@ -130,6 +131,7 @@ class FakeFetcher : public Window::PageFetcher {
   // The most transfers under way at once.
   int maxRunning = 0;
   std::function<void(const std::string& url)> onStart;
+  std::function<void()> onPoll;
 
  private:
   struct Transfer {
