@@ -365,7 +365,11 @@ TEST_F(TarnwickCommandLineTest, OnATerminalTheScanRedrawsAStatusLineInPlace) {
   int status = -1;
   std::string shown = RunOnTerminal(Spec({"scan"}), status);
   EXPECT_EQ(status, 0) << shown;
-  EXPECT_NE(shown.find("\r\x1b[K0/2 entries done, 2 transfers under way, 0 B"), std::string::npos) << shown;
+  // Whether the second page has already come in when the line is first drawn depends on
+  // timing; a body that came in no longer counts as a transfer under way.
+  EXPECT_TRUE(shown.find("\r\x1b[K0/2 entries done, 2 transfers under way, 0 B") != std::string::npos ||
+              shown.find("\r\x1b[K0/2 entries done, 1 transfer under way, ") != std::string::npos)
+      << shown;
   EXPECT_NE(shown.find("[1/2] " + Url("/slow/600") + ": stored"), std::string::npos) << shown;
   EXPECT_NE(shown.find("[2/2] " + Url("/page/2") + ": stored\r\n"), std::string::npos) << shown;
   // The summary stands on a line of its own, the last: right after the last entry's
