@@ -131,7 +131,9 @@ TEST_F(ResolveTest, TheStatComesWithTheFileFound) {
     bool exists = c.bytes == nullptr;
     ASSERT_TRUE(HostPath(c.input, found, exists).has_value()) << c.input;
     EXPECT_EQ(exists, c.bytes != nullptr) << c.input;
-    if (c.bytes != nullptr) EXPECT_EQ(static_cast<size_t>(found.st_size), c.bytes->size()) << c.input;
+    if (c.bytes != nullptr) {
+      EXPECT_EQ(static_cast<size_t>(found.st_size), c.bytes->size()) << c.input;
+    }
   }
 }
 
