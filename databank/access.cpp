@@ -41,6 +41,7 @@ std::string InProgramDirectory(const std::string& name) {
 
 void SetNoCache(bool on) { state().noCache = on; }
 void SetNoCacheFill(bool on) { state().noCacheFill = on; }
+bool noCache() { return state().noCache; }
 const std::string& tempDir() { return state().tempDir; }
 const std::string& runPath() { return state().runPath; }
 bool ioLogOn() { return state().ioLogOn; }

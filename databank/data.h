@@ -26,6 +26,8 @@ struct LineRecord {
 void SetNoCache(bool on);
 // On: the write cache is neither filled nor consulted; reads still use the read cache.
 void SetNoCacheFill(bool on);
+// Whether the no-cache switch is on.
+bool noCache();
 
 // Access start-up, paths and the IO log.
 // Reads the temporary directory from "Temporary path" in the machine locator

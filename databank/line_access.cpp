@@ -146,8 +146,10 @@ int32_t detail::NumberOfLines(const std::string& databank, std::optional<platfor
     if (file.ok() && !s.noCache) FillLineCount(databank, StampOfOpen(file), count);
     channel = file.channel();
   }
-  detail::IoLog("Database " + databank + " serial " + std::to_string(channel) + "(number of lines) ==>> [" +
-                std::to_string(count) + "]");
+  if (s.ioLogOn) {
+    detail::IoLog("Database " + databank + " serial " + std::to_string(channel) + "(number of lines) ==>> [" +
+                  std::to_string(count) + "]");
+  }
   return count;
 }
 

@@ -61,28 +61,29 @@ std::string Query(std::string databank, std::string key) {
   if (databank.empty() || key.empty()) return {};
   detail::State& s = state();
   std::string path = ResolveDatabankPath(databank);
-  std::string shownDatabank(TrimBlanks(databank));
-  std::string shownKey(TrimBlanks(key));
+  // The log's texts are made only when the log is on: a scan queries thousands of times.
+  auto log = [&](std::string_view serial, const std::string& answer) {
+    if (!s.ioLogOn) return;
+    detail::IoLog("Database " + std::string(TrimBlanks(databank)) + std::string(serial) + " Query [" +
+                  std::string(TrimBlanks(key)) + "] ==>> " + answer);
+  };
   auto info = path.empty() ? std::nullopt : platform::RecentStatFile(path);
   if (!info) {
-    detail::IoLog("Database " + shownDatabank + " serial " + " Query [" + shownKey +
-                  "] ==>> DATABANK NOT FOUND!!");
+    log(" serial ", "DATABANK NOT FOUND!!");
     return {};
   }
   platform::FileStamp stamp = platform::FileStamp::Of(*info);
   if (detail::WriteCacheOn()) {
     if (auto* slot = detail::FindValue(s.caches.write, path, stamp, key)) {
       std::string value(TrimBlanks(slot->value));
-      detail::IoLog("Database " + shownDatabank + " Query [" + shownKey +
-                    "] ==>> DeCached from write cache [" + value + "]");
+      log("", "DeCached from write cache [" + value + "]");
       return value;
     }
   }
   if (!s.noCache) {
     if (auto* slot = detail::FindValue(s.caches.read, path, stamp, key)) {
       std::string value(TrimBlanks(slot->value));
-      detail::IoLog("Database " + shownDatabank + " Query [" + shownKey +
-                    "] ==>> DeCached from read cache [" + value + "]");
+      log("", "DeCached from read cache [" + value + "]");
       return value;
     }
   }
@@ -97,8 +98,7 @@ std::string Query(std::string databank, std::string key) {
   if (!s.noCache && answer.channel != 0) {
     detail::FillValue(s.caches.read, path, stamp, TrimBlanks(key), answer.value);
   }
-  detail::IoLog("Database " + shownDatabank + " serial " + std::to_string(answer.channel) + " Query [" +
-                shownKey + "] ==>> [" + answer.value + "]");
+  if (s.ioLogOn) log(" serial " + std::to_string(answer.channel), "[" + answer.value + "]");
   return answer.value;
 }
 

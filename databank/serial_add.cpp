@@ -85,7 +85,7 @@ int32_t NextSerial(std::string databank, std::string name) {
 }
 
 void AppendSerial(std::string databank, std::string name, std::string value) {
-  detail::IoLog("Database " + databank + " Append serial [" + name + "] [" + value + "]");
+  if (ioLogOn()) detail::IoLog("Database " + databank + " Append serial [" + name + "] [" + value + "]");
   if (RefusesKey(databank, name)) return;
   int32_t n = NextSerial(databank, name);
   bool fillCache = detail::WriteCacheOn();

@@ -57,6 +57,22 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+// A file missing as written whose folder is there as written, as a new page file's is:
+// only its own name needs the case-blind look, so the folders above are not walked again.
+// nullopt when the folder is not there as written.
+std::optional<std::string> InLiteralFolder(const std::string& literal, struct stat& found, bool& exists) {
+  const size_t slash = literal.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return std::nullopt;
+  const std::string folder = literal.substr(0, slash);
+  struct stat folderStat {};
+  if (::stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) return std::nullopt;
+  const auto stored = detail::FindInFolder(folder, folderStat, literal.substr(slash + 1));
+  if (!stored) return literal;
+  std::string path = Join(folder, *stored);
+  exists = ::stat(path.c_str(), &found) == 0;
+  return path;
+}
+
 std::string AbsoluteHostPath(const std::string& path) {
   std::error_code ec;
   auto absolute = std::filesystem::absolute(path, ec);
@@ -140,6 +156,7 @@ std::optional<std::string> HostPath(std::string_view winPath, struct stat& found
   if (!parsed) return std::nullopt;
   exists = ::stat(parsed->literal.c_str(), &found) == 0;
   if (exists) return parsed->literal;
+  if (auto inFolder = InLiteralFolder(parsed->literal, found, exists)) return inFolder;
   std::string current = *DriveRoot(parsed->path.drive);
   const std::vector<std::string>& parts = parsed->path.parts;
   for (size_t i = 0; i < parts.size(); ++i) {

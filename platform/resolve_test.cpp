@@ -101,11 +101,39 @@ TEST_F(ResolveTest, NamesCompareWithoutRegardToCase) {
       {"C:\\prog\\NewDir\\Sub\\x", "/Prog/NewDir/Sub/x"},
       {"data\\Status", "/Prog/Data/STATUS"},
       {"\\PROG\\..\\Prog\\.\\data\\status", "/Prog/Data/STATUS"},
+      {"C:\\Prog\\Data\\status", "/Prog/Data/STATUS"},
+      {"C:\\Prog\\Data\\Missing", "/Prog/Data/Missing"},
   };
   for (const Case& c : cases) {
     auto host = HostPath(c.input);
     ASSERT_TRUE(host.has_value()) << c.input;
     EXPECT_EQ(*host, tree.driveC() + c.hostSuffix) << c.input;
+  }
+}
+
+// The stat handed back is that of the file found, whichever spelling found it.
+TEST_F(ResolveTest, TheStatComesWithTheFileFound) {
+  const std::string statusBytes = "x=1\r\n";
+  const std::string otherBytes = "y=22\r\n";
+  tree.Write("C:\\Prog\\Data\\STATUS", statusBytes);
+  tree.Write("C:\\Prog\\Data\\Other", otherBytes);
+  struct Case {
+    const char* input;
+    const std::string* bytes;  // of the file it names; nullptr when none
+  };
+  const Case cases[] = {
+      {"C:\\Prog\\Data\\STATUS", &statusBytes}, {"C:\\Prog\\Data\\status", &statusBytes},
+      {"c:\\prog\\data\\OTHER", &otherBytes},   {"C:\\Prog\\Data\\Missing", nullptr},
+      {"C:\\Prog\\Nowhere\\status", nullptr},
+  };
+  for (const Case& c : cases) {
+    struct stat found {};
+    bool exists = c.bytes == nullptr;
+    ASSERT_TRUE(HostPath(c.input, found, exists).has_value()) << c.input;
+    EXPECT_EQ(exists, c.bytes != nullptr) << c.input;
+    if (c.bytes != nullptr) {
+      EXPECT_EQ(static_cast<size_t>(found.st_size), c.bytes->size()) << c.input;
+    }
   }
 }
 

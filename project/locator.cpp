@@ -3,6 +3,7 @@
 #include "databank/data.h"
 #include "databank/lines.h"
 #include "platform/resolve.h"
+#include "project/databank_paths.h"
 #include "project/org.h"
 #include "project/state.h"
 
@@ -56,8 +57,21 @@ std::string ProjectLocator(std::string project) {
 void NewProjectDatabank(std::string project, std::string name) { RegisterDatabank(project, name); }
 
 std::string ProjectDatabankPath(std::string project, std::string name) {
-  std::string registered = Data::Query(ProjectLocator(project), name);
-  if (!IsMissing(registered)) return registered;
+  // With the IO log on every query is logged, and with no cache every read goes to the file.
+  const bool keep = !Data::ioLogOn() && !Data::noCache();
+  // Stamps taken before the reads: a change during them retires what they gave.
+  platform::FileStamp machineLocator;
+  if (keep) {
+    machineLocator = detail::CurrentStamp(kMachineLocator);
+    if (auto kept = state().databankPaths.Recall(project, name, machineLocator)) return *kept;
+  }
+  std::string locator = ProjectLocator(project);
+  const platform::FileStamp locatorStamp = keep ? detail::CurrentStamp(locator) : platform::FileStamp{};
+  std::string registered = Data::Query(locator, name);
+  if (!IsMissing(registered)) {
+    if (keep) state().databankPaths.Keep(project, name, {machineLocator, locator, locatorStamp}, registered);
+    return registered;
+  }
   // The path just registered, so that the first call already names the databank.
   return RegisterDatabank(project, name);
 }

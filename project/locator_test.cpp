@@ -64,6 +64,59 @@ TEST_F(LocatorTest, ProjectDatabankPathGivesThePathItRegistersOnTheFirstCallAsOn
   EXPECT_EQ(tree.Read("C:\\Prog\\Databank.loc"), kMarkers + "URL list=C:\\Prog\\URL list\r\n");
 }
 
+// A path once given is not given again after another program changed either locator:
+// rewrote it, replaced it by a file of the same length, or pointed it elsewhere.
+TEST_F(LocatorTest, ProjectDatabankPathFollowsEveryChangeOfTheLocators) {
+  struct Case {
+    const char* what;
+    const char* file;      // the locator another program changes
+    std::string content;   // its new content
+    bool replaced;         // written beside it and renamed over it
+    const char* expected;  // the path given after the change
+  };
+  const std::string machine = "Temporary path=C:\\Temp\r\nTarnwick databanks=";
+  const Case cases[] = {
+      {"entry pointed elsewhere", "C:\\Prog\\Databank.loc", kMarkers + "URL list=C:\\Elsewhere\\URL list\r\n",
+       false, "C:\\Elsewhere\\URL list"},
+      {"same length, new file", "C:\\Prog\\Databank.loc", kMarkers + "URL list=C:\\Start\\URL lisT\r\n", true,
+       "C:\\Start\\URL lisT"},
+      {"entry removed", "C:\\Prog\\Databank.loc", kMarkers, false, "C:\\Prog\\URL list"},
+      {"project pointed elsewhere", "C:\\FileLoc", machine + "C:\\Other\\Databank.loc\r\n", false,
+       "C:\\Other\\URL list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetModules();
+    StartAccess();
+    Org::SetBaseDirectory();
+    tree.Write("C:\\Other\\Databank.loc", kMarkers + "URL list=C:\\Other\\URL list\r\n");
+    tree.Write("C:\\Prog\\Databank.loc", kMarkers + "URL list=C:\\Start\\URL list\r\n");
+    tree.Write("C:\\FileLoc", machine + "C:\\Prog\\Databank.loc\r\n");
+    ASSERT_EQ(Org::ProjectDatabankPath("Tarnwick", "URL list"), "C:\\Start\\URL list");
+    if (c.replaced) {
+      tree.Write("C:\\Prog\\Databank.new", c.content);
+      std::filesystem::rename(tree.Host("C:\\Prog\\Databank.new"), tree.Host(c.file));
+    } else {
+      tree.Write(c.file, c.content);
+    }
+    EXPECT_EQ(Org::ProjectDatabankPath("Tarnwick", "URL list"), c.expected);
+  }
+}
+
+// With the IO log on, every call is read through the locators, and logged as such.
+TEST_F(LocatorTest, WithTheIoLogOnEveryProjectDatabankPathIsLoggedAsRead) {
+  StartAccess();
+  Org::ProjectDatabankPath("Tarnwick", "URL list");
+  Data::ClearIoLog(false);
+  Org::ProjectDatabankPath("Tarnwick", "URL list");
+  const std::string once = tree.Read("C:\\Prog\\Database_IO.log");
+  Org::ProjectDatabankPath("Tarnwick", "URL list");
+  const std::string twice = tree.Read("C:\\Prog\\Database_IO.log");
+  ASSERT_NE(once.find("Query [URL list]"), std::string::npos) << once;
+  EXPECT_EQ(twice.substr(0, once.size()), once);
+  EXPECT_NE(twice.find("Query [URL list]", once.size()), std::string::npos) << twice;
+}
+
 TEST_F(LocatorTest, BlankLocatorEntriesCountAsMissing) {
   StartAccess();
   tree.Write("C:\\FileLoc", "Temporary path=C:\\Temp\r\nTarnwick databanks=   \r\n");

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "project/databank_paths.h"
 #include "project/list_index.h"
 #include "project/org.h"
 
@@ -16,6 +17,7 @@ struct State {
   std::array<std::string, kListBufferLast + 1> listBuffer;
   int16_t listHighest = 0;
   std::unordered_map<std::string, ListIndex> listIndexes;  // by the list file's host path
+  DatabankPaths databankPaths;
 };
 
 State& state();
