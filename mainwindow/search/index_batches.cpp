@@ -30,11 +30,21 @@ void IndexBatches::Take(const IndexJob& job) {
 }
 
 void IndexBatches::Follow(const StoredPage& page) {
+  if (Differs(page)) Put(page, "");
+}
+
+bool IndexBatches::Differs(const StoredPage& page) {
   SearchIndex* index = Index();
-  std::string indexed;
-  if (index == nullptr) return;
-  if (!index->StampOf(page.entry, indexed)) return Stop();
-  if (indexed != PageStamp(page.hostPath)) Put(page, "");
+  if (index == nullptr) return false;
+  if (!stamps_) {
+    stamps_.emplace();
+    if (!index->Stamps(*stamps_)) {
+      Stop();
+      return false;
+    }
+  }
+  auto indexed = stamps_->find(page.entry);
+  return (indexed == stamps_->end() ? std::string() : indexed->second) != PageStamp(page.hostPath);
 }
 
 void IndexBatches::Put(const StoredPage& page, std::string_view contentType) {
@@ -42,13 +52,21 @@ void IndexBatches::Put(const StoredPage& page, std::string_view contentType) {
   if (index == nullptr) return;
   try {
     std::optional<IndexedPage> record = ReadStoredPage(page, contentType);
-    if (!(record ? index->Put(*record) : index->Remove(page.entry))) Stop();
+    if (!(record ? index->Put(*record) : index->Remove(page.entry))) return Stop();
+    if (stamps_) {
+      if (record) {
+        (*stamps_)[page.entry] = record->stamp;
+      } else {
+        stamps_->erase(page.entry);
+      }
+    }
   } catch (const std::exception& error) {
     notes_ += "tarnwick: page " + std::to_string(page.entry) + " is not indexed: " + error.what() + "\n";
   }
 }
 
 void IndexBatches::HandOn(const IndexJob& job) {
+  if (!job.placed && !Differs(job.page)) return;
   SearchIndex* index = Index();
   if (index == nullptr) return;
   if (!index->Defer({job.page.entry, job.page.address, job.page.path, job.contentType})) Stop();

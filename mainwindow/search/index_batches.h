@@ -6,8 +6,11 @@
 // that the next scan starts a new one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "mainwindow/search/search_index.h"
@@ -51,6 +54,8 @@ class IndexBatches {
  private:
   SearchIndex* Index();
   void Follow(const StoredPage& page);
+  // False when the index holds the page as its file is now, or cannot be read.
+  bool Differs(const StoredPage& page);
   void Put(const StoredPage& page, std::string_view contentType);
   void Stop();
 
@@ -59,6 +64,8 @@ class IndexBatches {
   bool stopped_ = false;
   double batchStart_ = 0;
   std::string notes_;
+  // The indexed pages' stamps, read once: a scan that finds its pages stored asks for each.
+  std::optional<std::unordered_map<int32_t, std::string>> stamps_;
 };
 
 }  // namespace search

@@ -25,13 +25,18 @@ void IndexWriter::PagePlaced(const StoredPage& page, std::string_view contentTyp
 void IndexWriter::PageSeen(const StoredPage& page) { Queue({page, "", false}); }
 
 void IndexWriter::Queue(IndexJob job) {
+  bool wake = false;
+  std::string notes;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopped_ || finishing_) return;
-    queue_.push_back(std::move(job));
+    notes.swap(pendingNotes_);
+    if (!stopped_ && !finishing_) {
+      queue_.push_back(std::move(job));
+      wake = queue_.size() == kWakeAtPages;
+    }
   }
-  changed_.notify_all();
-  TellNotes();
+  if (wake) changed_.notify_all();
+  if (!notes.empty()) notes_ << notes << std::flush;
 }
 
 void IndexWriter::Flush(double seconds) {

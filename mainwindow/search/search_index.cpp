@@ -365,6 +365,13 @@ bool SearchIndex::Titles(std::unordered_map<int32_t, std::string>& titles) {
   return code == SQLITE_DONE || Fail(code, "cannot read the search index");
 }
 
+bool SearchIndex::Stamps(std::unordered_map<int32_t, std::string>& stamps) {
+  Statement query(db_, "SELECT entry, stamp FROM pages");
+  int code;
+  while ((code = query.Step()) == SQLITE_ROW) stamps[static_cast<int32_t>(query.Int(0))] = query.Text(1);
+  return code == SQLITE_DONE || Fail(code, "cannot read the search index");
+}
+
 void SearchIndex::RemoveFiles(const std::string& hostPath) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((hostPath + suffix).c_str());
 }
