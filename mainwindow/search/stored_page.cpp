@@ -14,6 +14,13 @@ std::string StampText(const platform::FileInfo& info) {
          std::to_string(info.inode);
 }
 
+// Where a prefix of the page may end without cutting a character in two: after its last
+// ">", which no multi-byte sequence of an ASCII-compatible charset holds.
+size_t WholeCharactersEnd(std::string_view prefix) {
+  size_t close = prefix.rfind('>');
+  return close == std::string_view::npos ? prefix.size() : close + 1;
+}
+
 }  // namespace
 
 std::string PageStamp(const std::string& hostPath) {
@@ -25,7 +32,13 @@ std::optional<IndexedPage> ReadStoredPage(const StoredPage& page, std::string_vi
   platform::File file = platform::File::OpenHost(page.hostPath, platform::OpenMode::kRead, false);
   std::optional<platform::FileInfo> info = file.ok() ? file.Info() : std::nullopt;
   std::string bytes;
-  if (!info || info->size <= 0 || !file.ReadAll(bytes)) return std::nullopt;
+  if (!info || info->size <= 0) return std::nullopt;
+  if (info->size <= static_cast<int64_t>(kIndexedPageBytes)) {
+    if (!file.ReadAll(bytes)) return std::nullopt;
+  } else {
+    if (!file.ReadAt(0, kIndexedPageBytes, bytes)) return std::nullopt;
+    bytes.resize(WholeCharactersEnd(bytes));
+  }
   PageText text = ExtractPageText(bytes, contentType);
   IndexedPage record;
   record.entry = page.entry;

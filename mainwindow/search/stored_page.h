@@ -1,6 +1,7 @@
 // A page file as the index takes it in: read once, with the stamp of what was read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,8 +22,12 @@ struct StoredPage {
 // is missing or empty, which leaves nothing to index.
 std::string PageStamp(const std::string& hostPath);
 
-// The page's record for the index; nullopt when its file is missing, empty or cannot
-// be read. contentType is the header it was fetched with, empty when unknown.
+// How much of a page is indexed: the parse of a page takes several times its size, and a
+// scan's memory must not grow with the pages it fetches.
+inline constexpr size_t kIndexedPageBytes = 1 << 20;
+
+// The page's record for the index, from its first kIndexedPageBytes; nullopt when its file is missing, empty
+// or cannot be read. contentType is the header it was fetched with, empty when unknown.
 std::optional<IndexedPage> ReadStoredPage(const StoredPage& page, std::string_view contentType);
 
 }  // namespace search
