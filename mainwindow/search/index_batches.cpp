@@ -66,7 +66,9 @@ void IndexBatches::Put(const StoredPage& page, std::string_view contentType) {
 }
 
 void IndexBatches::HandOn(const IndexJob& job) {
-  if (!job.placed && !Differs(job.page)) return;
+  // A page the scan only passed is caught up by the scan that next passes it; handing
+  // each on would cost every scan of a list not yet indexed a write per page.
+  if (!job.placed) return;
   SearchIndex* index = Index();
   if (index == nullptr) return;
   if (!index->Defer({job.page.entry, job.page.address, job.page.path, job.contentType})) Stop();

@@ -1,5 +1,8 @@
 #include "mainwindow/search/index_writer.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <chrono>
 #include <ostream>
 
@@ -69,6 +72,10 @@ bool IndexWriter::stopped() {
 }
 
 void IndexWriter::Work() {
+  // Indexing takes the time the scan leaves over: on a fast server the transfers and the
+  // bookkeeping need every core, and what the worker misses waits in the index.
+  sched_param idle{};
+  ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
   IndexBatches batches(path_);
   std::unique_lock<std::mutex> lock(mutex_);
   while (Step(batches, lock)) {

@@ -23,7 +23,7 @@ namespace search {
 // The most that waiting for the writer at a scan's end may add to the scan, as a share
 // of the scan's own time, and the least wait for a short scan, in seconds.
 inline constexpr double kScanShare = 0.2;
-inline constexpr double kLeastFinishSeconds = 0.1;
+inline constexpr double kLeastFinishSeconds = 0.02;
 // Pages queued beyond this wait in the index for the next search rather than in memory.
 inline constexpr size_t kBacklogPages = 10000;
 // Pages queued before the waiting worker is woken; fewer wait at most kBatchSeconds. Waking
