@@ -47,6 +47,17 @@ bool IndexBatches::Differs(const StoredPage& page) {
   return (indexed == stamps_->end() ? std::string() : indexed->second) != PageStamp(page.hostPath);
 }
 
+bool IndexBatches::Waiting(int32_t entry) {
+  if (!waiting_) {
+    waiting_.emplace();
+    std::vector<PendingPage> pending;
+    if (index_ && index_->Pending(pending)) {
+      for (const PendingPage& page : pending) waiting_->insert(page.entry);
+    }
+  }
+  return waiting_->contains(entry);
+}
+
 void IndexBatches::Put(const StoredPage& page, std::string_view contentType) {
   SearchIndex* index = Index();
   if (index == nullptr) return;
@@ -66,9 +77,9 @@ void IndexBatches::Put(const StoredPage& page, std::string_view contentType) {
 }
 
 void IndexBatches::HandOn(const IndexJob& job) {
-  // A page the scan only passed is caught up by the scan that next passes it; handing
-  // each on would cost every scan of a list not yet indexed a write per page.
-  if (!job.placed) return;
+  // A page the scan only passed waits only when its file changed since it was indexed,
+  // and once: a list not yet indexed must not cost every scan a write per page.
+  if (!job.placed && (!Differs(job.page) || Waiting(job.page.entry))) return;
   SearchIndex* index = Index();
   if (index == nullptr) return;
   if (!index->Defer({job.page.entry, job.page.address, job.page.path, job.contentType})) Stop();
