@@ -60,7 +60,7 @@ std::string ScriptFileLines::Finished(int64_t lineStart, std::string_view last) 
       }
       done += static_cast<size_t>(n);
     }
-    std::memcpy(line.data() + before, last.data(), last.size());
+    if (!last.empty()) std::memcpy(line.data() + before, last.data(), last.size());
     return line;
   }
   size_t length = last.size();
