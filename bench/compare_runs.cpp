@@ -29,7 +29,7 @@ Figure Median(std::vector<Figure> figures) {
 std::string Megabytes(long kilobytes) { return Format("%.1f MB", kilobytes / 1024.0); }
 
 void PrintRun(const Measured& run, const Site& site) {
-  std::printf("  %-16s %-26s %9.3f s  peak %9s  %6lld pages sent  %s\n", run.tool.c_str(),
+  std::printf("  %-16s %-34s %9.3f s  peak %9s  %6lld pages sent  %s\n", run.tool.c_str(),
               SiteText(site).c_str(), run.figures.seconds, Megabytes(run.figures.peakKilobytes).c_str(),
               static_cast<long long>(run.requests), run.ok() ? "ok" : ("FAILED: " + run.problem).c_str());
   std::fflush(stdout);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/compare_runs.h"
 #include "bench/launcher.h"
 #include "bench/page_server.h"
 #include "bench/ratio_report.h"
@@ -27,8 +28,12 @@
 
 namespace {
 
+using bench_support::CompareFigures;
+using bench_support::CompareTimes;
 using bench_support::GoalFigure;
 using bench_support::Measured;
+using bench_support::Megabytes;
+using bench_support::PrintRun;
 using bench_support::ScanTools;
 using bench_support::Site;
 
@@ -68,45 +73,6 @@ std::string Format(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
-}
-
-std::string Megabytes(long kilobytes) { return Format("%.1f MB", kilobytes / 1024.0); }
-
-// One line per run as it ends, so a long run shows where it is.
-void PrintRun(const Measured& run, const Site& site) {
-  std::printf("  %-16s %-34s %9.2f s  peak %9s  %6lld pages sent  %s\n", run.tool.c_str(),
-              bench_support::SiteText(site).c_str(), run.figures.seconds,
-              Megabytes(run.figures.peakKilobytes).c_str(), static_cast<long long>(run.requests),
-              run.ok() ? "ok" : ("FAILED: " + run.problem).c_str());
-  std::fflush(stdout);
-}
-
-// A goal on two runs' figures; a failed run leaves the goal without a ratio.
-GoalFigure Compare(const std::string& what, const Measured& numerator, const Measured& denominator,
-                   double numeratorFigure, double denominatorFigure, const std::string& numeratorText,
-                   const std::string& denominatorText, double atMost) {
-  GoalFigure goal;
-  goal.what = what;
-  goal.atMost = atMost;
-  if (!numerator.ok() || !denominator.ok()) {
-    const Measured& failed = numerator.ok() ? denominator : numerator;
-    goal.problem = failed.tool + " failed: " + failed.problem;
-    return goal;
-  }
-  goal.numerator = numeratorText;
-  goal.denominator = denominatorText;
-  if (denominatorFigure > 0)
-    goal.ratio = numeratorFigure / denominatorFigure;
-  else
-    goal.problem = denominatorText + " is zero";
-  return goal;
-}
-
-GoalFigure CompareTimes(const std::string& what, const Measured& numerator, const Measured& denominator,
-                        double atMost) {
-  return Compare(what, numerator, denominator, numerator.figures.seconds, denominator.figures.seconds,
-                 numerator.tool + Format(" %.2f s", numerator.figures.seconds),
-                 denominator.tool + Format(" %.2f s", denominator.figures.seconds), atMost);
 }
 
 class Comparison {
@@ -191,9 +157,9 @@ class Comparison {
     if (Wanted(4)) {
       const double perEntryMany = tarnwick.figures.seconds / many.count;
       const double perEntryQuick = tarnwickQuick.figures.seconds / quick.count;
-      goals_.push_back(Compare("4. First scan, time per entry", tarnwick, tarnwickQuick, perEntryMany,
-                               perEntryQuick, Pages(many) + Format(" %.3f ms", perEntryMany * 1000),
-                               Pages(quick) + Format(" %.3f ms", perEntryQuick * 1000), 1.5));
+      goals_.push_back(CompareFigures("4. First scan, time per entry", tarnwick, tarnwickQuick, perEntryMany,
+                                      perEntryQuick, Pages(many) + Format(" %.3f ms", perEntryMany * 1000),
+                                      Pages(quick) + Format(" %.3f ms", perEntryQuick * 1000), 1.5));
     }
   }
 
@@ -211,10 +177,10 @@ class Comparison {
     // A gigabyte of pages; kept only when the run failed, for a look at its output.
     if (tarnwickLarge.ok()) tools_.Remove("tarnwick-large");
     Measured tarnwickSmall = Measure(small, &ScanTools::TarnwickFirstScan, "tarnwick-small");
-    goals_.push_back(Compare("5. Peak memory of a first scan", tarnwickLarge, tarnwickSmall,
-                             static_cast<double>(tarnwickLarge.figures.peakKilobytes),
-                             static_cast<double>(tarnwickSmall.figures.peakKilobytes),
-                             PeakText(large, tarnwickLarge), PeakText(small, tarnwickSmall), 1.2));
+    goals_.push_back(CompareFigures("5. Peak memory of a first scan", tarnwickLarge, tarnwickSmall,
+                                    static_cast<double>(tarnwickLarge.figures.peakKilobytes),
+                                    static_cast<double>(tarnwickSmall.figures.peakKilobytes),
+                                    PeakText(large, tarnwickLarge), PeakText(small, tarnwickSmall), 1.2));
   }
 
   // "200 x 5 MB 25.4 MB"
