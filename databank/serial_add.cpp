@@ -29,9 +29,10 @@ void FillSerialSlot(const std::string& databank, const platform::FileStamp& stam
 
 // After an append the next free number is the first one from n on that the file
 // leaves free: normally n + 1, further on when the append filled a hole in the list.
-void FillAfterAppend(const std::string& databank, const std::string& path, const std::string& name,
-                     int32_t n) {
-  auto info = path.empty() ? std::nullopt : platform::StatFile(path);
+// The file's state after the append is the one the write saw, when it appended.
+void FillAfterAppend(const std::string& databank, const std::string& path, const std::string& name, int32_t n,
+                     std::optional<platform::FileInfo> info) {
+  if (!info && !path.empty()) info = platform::StatFile(path);
   detail::FileMemo* memo = info ? state().memos.Refresh(*info) : nullptr;
   if (memo == nullptr) return;
   for (int64_t free = n; free <= INT32_MAX; ++free) {
@@ -90,13 +91,12 @@ void AppendSerial(std::string databank, std::string name, std::string value) {
   int32_t n = NextSerial(databank, name);
   bool fillCache = detail::WriteCacheOn();
   std::string path = ResolveDatabankPath(databank);
-  // A current copy of the file lets Set append without searching the file for the key.
-  if (fillCache) {
-    if (auto info = path.empty() ? std::nullopt : platform::StatFile(path)) state().memos.Refresh(*info);
-  }
   // Another process may have taken n since: the entry is chosen again under the lock.
-  std::string key = detail::SetSerialEntry(databank, name, n, value);
-  if (fillCache) FillAfterAppend(databank, path, name, TrailingNumberOf(key, name, n));
+  detail::SerialEntryWritten written = detail::SetSerialEntry(databank, name, n, value);
+  if (fillCache) {
+    FillAfterAppend(databank, path, name, TrailingNumberOf(written.key, name, n),
+                    std::move(written.appended));
+  }
 }
 
 void SimpleAddSerial(std::string databank, std::string name, std::string value, int32_t number) {

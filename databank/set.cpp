@@ -130,7 +130,8 @@ struct SetRun {
   std::string_view written;  // the value, or padded
   std::string padded;        // the value widened to the room it is written into
   bool succeeded = false;
-  platform::FileStamp stamp;  // after the write
+  platform::FileStamp stamp;                   // after the write
+  std::optional<platform::FileInfo> appended;  // the file after an append
 };
 
 void StandardMethod(const std::string& databank, const std::string& path, const std::string& value,
@@ -197,10 +198,13 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
     return true;
   }
   // A key that this process's copy of the file shows absent needs no search of the file.
-  auto before = locked->Info();
+  // An append to a list takes a copy when it has none: the next append to it needs none.
+  const platform::FileInfo& before = locked->LockedInfo();
   detail::FileMemos& memos = state().memos;
-  detail::FileMemo* memo = before ? memos.Current(*before) : nullptr;
+  detail::FileMemo* memo = memos.Current(before);
+  if (memo == nullptr && run.choice.serial() && detail::WriteCacheOn()) memo = memos.Refresh(before);
   bool readFailed = false;
+  std::optional<platform::FileInfo> after;
   std::optional<FoundLine> found = run.choice.serial()
                                        ? ChooseFreeEntry(locked->file(), memo, value, run, readFailed)
                                        : Lookup(locked->file(), memo, run.key, value, readFailed);
@@ -219,10 +223,18 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
   } else if (!found) {
     run.methods += "Appending. ";
     run.written = value;
-    run.succeeded = locked->AppendLine({run.key, "=", value});
+    // A search of the file gives a peer that takes no lock time to append: the end is
+    // looked at again. The copy knows the last byte.
+    auto end = memo != nullptr ? std::optional(before) : locked->Info();
+    std::optional<char> lastByte;
+    if (memo != nullptr && !memo->content().empty()) lastByte = memo->content().back();
+    run.succeeded = end && locked->AppendLine({run.key, "=", value}, *end, lastByte);
     run.failed = !run.succeeded;
-    auto after = locked->Info();
-    if (run.succeeded && before && after) memos.NoteAppended(locked->file(), *before, *after);
+    after = locked->Info();
+    if (run.succeeded && after) {
+      memos.NoteAppended(locked->file(), *end, *after);
+      run.appended = after;
+    }
   } else {
     run.methods += "Overwriting existant. ";
     if (static_cast<int64_t>(value.size()) > found->room()) return false;
@@ -242,7 +254,8 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
     run.failed = !run.succeeded;
     run.bytesInscribed = changed.value_or(0);
   }
-  if (auto info = locked->Info()) run.stamp = platform::FileStamp::Of(*info);
+  if (!after) after = locked->Info();
+  if (after) run.stamp = platform::FileStamp::Of(*after);
   return true;
 }
 
@@ -307,18 +320,18 @@ void Set(std::string databank, std::string key, std::string value) {
 
 namespace detail {
 
-std::string SetSerialEntry(const std::string& databank, const std::string& listName, int32_t from,
-                           const std::string& value) {
+SerialEntryWritten SetSerialEntry(const std::string& databank, const std::string& listName, int32_t from,
+                                  const std::string& value) {
   std::string path = ResolveDatabankPath(databank);
   SetRun run;
   run.key = listName + std::to_string(from);
   if (TrimBlanks(databank).empty() || TrimBlanks(run.key).empty() || path.empty() || path.back() == '\\' ||
       RefusesKey(databank, run.key)) {
-    return run.key;
+    return {run.key, std::nullopt};
   }
   if (!TrimBlanks(value).empty()) run.choice = {listName, from};
   Write(databank, path, value, run);
-  return run.key;
+  return {run.key, run.appended};
 }
 
 }  // namespace detail

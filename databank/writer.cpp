@@ -25,30 +25,36 @@ void ReportLockTimeout(const std::string& path) {
 }  // namespace
 
 std::optional<LockedDatabank> LockedDatabank::Open(const std::string& path, bool create) {
-  auto hostPath = platform::WriteTarget(path);
-  if (!hostPath) return std::nullopt;
+  auto target = platform::CheckWriteTarget(path);
+  if (!target) return std::nullopt;
   platform::OpenMode mode = create ? platform::OpenMode::kUpdateOrCreate : platform::OpenMode::kUpdate;
   const int64_t timeoutsBefore = platform::LockWaitsTimedOut();
-  platform::File file = platform::OpenLockedHost(*hostPath, mode);
-  if (!file.ok()) {
+  auto file = platform::OpenLockedTarget(*target, mode);
+  if (!file) {
     if (platform::LockWaitsTimedOut() != timeoutsBefore) ReportLockTimeout(path);
     return std::nullopt;
   }
   LockedDatabank locked;
   locked.path_ = path;
-  locked.file_ = std::move(file);
+  locked.file_ = std::move(file->file);
+  locked.lockedInfo_ = std::move(file->info);
   return locked;
 }
 
 bool LockedDatabank::AppendLine(std::initializer_list<std::string_view> parts) {
   auto info = file_.Info();
-  if (!info) return false;
+  return info && AppendLine(parts, *info, std::nullopt);
+}
+
+bool LockedDatabank::AppendLine(std::initializer_list<std::string_view> parts, const platform::FileInfo& end,
+                                std::optional<char> lastByte) {
   std::string_view lineEnd = "\r\n";
   std::string_view lineStart;
-  if (info->size > 0) {
+  if (end.size > 0 && !lastByte) {
     std::string last;
-    if (file_.ReadAt(info->size - 1, 1, last) && last != "\n") lineStart = lineEnd;
+    if (file_.ReadAt(end.size - 1, 1, last) && last.size() == 1) lastByte = last[0];
   }
+  if (lastByte && *lastByte != '\n') lineStart = lineEnd;
   size_t length = lineStart.size() + lineEnd.size();
   for (std::string_view part : parts) length += part.size();
   std::string bytes;
@@ -56,12 +62,12 @@ bool LockedDatabank::AppendLine(std::initializer_list<std::string_view> parts) {
   bytes += lineStart;
   for (std::string_view part : parts) bytes += part;
   bytes += lineEnd;
-  if (file_.WriteAt(info->size, bytes)) return true;
+  if (file_.WriteAt(end.size, bytes)) return true;
   // Cut short: our part goes again, unless a peer that takes no lock appended behind it.
   auto after = file_.Info();
-  const int64_t ourEnd = info->size + static_cast<int64_t>(bytes.size());
-  const bool ours = !after || (after->size > info->size && after->size <= ourEnd);
-  if (ours && file_.Truncate(info->size)) {
+  const int64_t ourEnd = end.size + static_cast<int64_t>(bytes.size());
+  const bool ours = !after || (after->size > end.size && after->size <= ourEnd);
+  if (ours && file_.Truncate(end.size)) {
     WriteIoLog("Database " + path_ + " append cut short: undone");
   }
   return false;

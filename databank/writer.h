@@ -22,16 +22,23 @@ class LockedDatabank {
 
   platform::File& file() { return file_; }
   std::optional<platform::FileInfo> Info() const { return file_.Info(); }
+  // The file as it was when the lock was taken.
+  const platform::FileInfo& LockedInfo() const { return lockedInfo_; }
   // Appends one line behind the last line end; a last line without one gets it first.
   // An append cut short is taken back and logged: the file keeps its old bytes.
   bool AppendLine(std::string_view line) { return AppendLine({line}); }
   // As above, with the line given in parts ("key", "=", "value"), so that a long value
   // is copied once, into the bytes written.
   bool AppendLine(std::initializer_list<std::string_view> parts);
+  // As above, behind the end that `end` shows; lastByte, when the caller knows the
+  // file's last byte, spares reading it.
+  bool AppendLine(std::initializer_list<std::string_view> parts, const platform::FileInfo& end,
+                  std::optional<char> lastByte);
 
  private:
   std::string path_;
   platform::File file_;
+  platform::FileInfo lockedInfo_;
 };
 
 struct RewriteResult {

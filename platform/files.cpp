@@ -142,18 +142,32 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File File::Open(std::string_view winPath, OpenMode mode, bool withChannel) {
-  auto hostPath = mode == OpenMode::kRead ? HostPath(winPath) : WriteTarget(winPath);
-  if (!hostPath) return File();
-  return OpenHost(*hostPath, mode, withChannel);
+  if (mode == OpenMode::kRead) {
+    auto hostPath = HostPath(winPath);
+    return hostPath ? OpenHost(*hostPath, mode, withChannel) : File();
+  }
+  auto target = CheckWriteTarget(winPath);
+  return target ? OpenNoFollow(target->hostPath, mode, target->inSharedFolder, withChannel) : File();
 }
 
 File File::OpenHost(const std::string& hostPath, OpenMode mode, bool withChannel) {
+  // In a folder that others may write, a link or another user's file under our name
+  // is planted: it is never opened for writing. An exclusive create follows no link
+  // and makes a file of our own.
+  const bool guarded =
+      mode != OpenMode::kRead && mode != OpenMode::kCreateNew && SharedFolder(HostDirectoryOf(hostPath));
+  return OpenGuarded(hostPath, mode, guarded, guarded, withChannel);
+}
+
+File File::OpenNoFollow(const std::string& hostPath, OpenMode mode, bool inSharedFolder, bool withChannel) {
+  return OpenGuarded(hostPath, mode, true, inSharedFolder, withChannel);
+}
+
+File File::OpenGuarded(const std::string& hostPath, OpenMode mode, bool noFollow, bool ownOnly,
+                       bool withChannel) {
   File file;
   if (InjectedFault(FileOperation::kOpen)) return file;
-  // In a folder that others may write, a link or another user's file under our name
-  // is planted: it is never opened for writing.
-  const bool guarded = mode != OpenMode::kRead && SharedFolder(HostDirectoryOf(hostPath));
-  const int flags = FlagsOf(mode) | O_CLOEXEC | (guarded ? O_NOFOLLOW : 0);
+  const int flags = FlagsOf(mode) | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0);
   int fd = -1;
   auto open = [&] {
     do {
@@ -165,7 +179,7 @@ File File::OpenHost(const std::string& hostPath, OpenMode mode, bool withChannel
   if (mode != OpenMode::kRead && mode != OpenMode::kReadNoFollow) detail::NoteOwnChange();
   if (!opened) return file;
   struct stat st {};
-  if (guarded && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
+  if (ownOnly && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
     ::close(fd);
     errno = EPERM;
     return file;

@@ -79,6 +79,11 @@ class File {
 
   static File Open(std::string_view winPath, OpenMode mode, bool withChannel = true);
   static File OpenHost(const std::string& hostPath, OpenMode mode, bool withChannel = true);
+  // Opens a path whose last part was found to be no link (a checked write target): a
+  // link there now was put there since, and is not followed. In a shared folder a file
+  // of another user is refused too.
+  static File OpenNoFollow(const std::string& hostPath, OpenMode mode, bool inSharedFolder,
+                           bool withChannel = true);
 
   bool ok() const { return fd_ >= 0; }
   int channel() const { return channel_.number(); }
@@ -111,6 +116,8 @@ class File {
 
  private:
   void UndoAppend(size_t written);
+  static File OpenGuarded(const std::string& hostPath, OpenMode mode, bool noFollow, bool ownOnly,
+                          bool withChannel);
 
   int fd_ = -1;
   bool append_ = false;

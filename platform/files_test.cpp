@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/temp_tree.h"
 
 namespace platform {
@@ -72,6 +74,38 @@ TEST_F(FilesTest, OpenModes) {
     ASSERT_TRUE(truncate.Write("x"));
   }
   EXPECT_EQ(tree.Read("C:\\Prog\\log"), "x");
+}
+
+// A checked write target had no link at its last part: a link found there at the open
+// was put there since, and is not followed, whatever the mode.
+TEST_F(FilesTest, OpenNoFollowRefusesALinkPutInPlaceOfTheTarget) {
+  tree.Write("C:\\Prog\\target", "kept");
+  const std::string path = tree.Host("C:\\Prog\\db");
+  struct Case {
+    const char* what;
+    const char* linkTo;  // nullptr: a regular file stands there
+    bool opens;
+  };
+  const Case cases[] = {
+      {"regular file", nullptr, true},
+      {"link to a file", "C:\\Prog\\target", false},
+      {"dangling link", "C:\\Prog\\gone", false},
+  };
+  for (const Case& c : cases) {
+    for (OpenMode mode : {OpenMode::kUpdate, OpenMode::kUpdateOrCreate, OpenMode::kAppend}) {
+      SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(static_cast<int>(mode)));
+      std::filesystem::remove(path);
+      if (c.linkTo == nullptr) {
+        tree.Write("C:\\Prog\\db", "");
+      } else {
+        std::filesystem::create_symlink(tree.Host(c.linkTo), path);
+      }
+      File file = File::OpenNoFollow(path, mode, /*inSharedFolder=*/false);
+      EXPECT_EQ(file.ok(), c.opens);
+      EXPECT_EQ(tree.Read("C:\\Prog\\target"), "kept");
+      EXPECT_FALSE(tree.Exists("C:\\Prog\\gone"));
+    }
+  }
 }
 
 TEST_F(FilesTest, RenameAndDelete) {

@@ -137,8 +137,9 @@ bool ChangeFolders(const std::string& removed, const std::string& added,
     return change();
   }
   std::optional<PendingChange> first = Pending(removed);
-  std::optional<PendingChange> second = Pending(added);
-  if (first && second && first->folder == second->folder) second.reset();
+  // A rename within one folder changes one listing: one look at the folder serves.
+  const bool oneFolder = !removed.empty() && !added.empty() && FolderOf(removed) == FolderOf(added);
+  std::optional<PendingChange> second = oneFolder ? std::nullopt : Pending(added);
   bool done = change();
   if (first) Settle(*first, removed, added, done);
   if (second) Settle(*second, removed, added, done);

@@ -14,24 +14,38 @@ bool PathNamesFile(const std::string& hostPath, const FileInfo& file) {
   return named && named->device == file.device && named->inode == file.inode;
 }
 
-}  // namespace
-
-File OpenLockedHost(const std::string& hostPath, OpenMode mode, bool withChannel) {
-  File locked;
+// Opens with open() and takes the exclusive lock, waiting for its holder at most
+// LockWaitSeconds(); nullopt when it cannot be opened or the wait reached its bound.
+template <typename Open>
+std::optional<LockedFile> OpenLocked(const std::string& hostPath, const Open& open) {
+  std::optional<LockedFile> locked;
   // A failure other than a lock held elsewhere ends the wait at once.
   bool taken = TryUntil(
       [&] {
-        File file = File::OpenHost(hostPath, mode, withChannel);
+        File file = open();
         if (!file.ok()) return true;
         if (!file.TryLockExclusive()) return errno != EWOULDBLOCK;
         auto info = file.Info();
         if (!info || !PathNamesFile(hostPath, *info)) return false;
-        locked = std::move(file);
+        locked = LockedFile{std::move(file), std::move(*info)};
         return true;
       },
       LockWaitSeconds());
   if (!taken) NoteLockWaitTimedOut();
   return locked;
+}
+
+}  // namespace
+
+File OpenLockedHost(const std::string& hostPath, OpenMode mode, bool withChannel) {
+  auto locked = OpenLocked(hostPath, [&] { return File::OpenHost(hostPath, mode, withChannel); });
+  return locked ? std::move(locked->file) : File();
+}
+
+std::optional<LockedFile> OpenLockedTarget(const CheckedTarget& target, OpenMode mode) {
+  return OpenLocked(target.hostPath, [&] {
+    return File::OpenNoFollow(target.hostPath, mode, target.inSharedFolder, /*withChannel=*/false);
+  });
 }
 
 bool ReplaceContent(const File& current, std::string_view content) {

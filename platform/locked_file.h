@@ -3,10 +3,12 @@
 // so the path always names a whole file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/write_target.h"
 
 namespace platform {
 
@@ -17,6 +19,16 @@ namespace platform {
 // file that a queue deletion wants to see closed by everyone. Invalid when it cannot
 // be opened, or when the wait reached its bound (LockWaitsTimedOut() then counts it).
 File OpenLockedHost(const std::string& hostPath, OpenMode mode, bool withChannel = false);
+
+// A file open and locked, with what fstat showed once the lock was taken.
+struct LockedFile {
+  File file;
+  FileInfo info;
+};
+
+// As OpenLockedHost, for a checked write target: a link found in its place now is not
+// followed, and in a shared folder another user's file is refused.
+std::optional<LockedFile> OpenLockedTarget(const CheckedTarget& target, OpenMode mode);
 
 // Puts content in place of the file that current has open, in one rename: it is
 // written and synced in a hidden sibling first, with the same permissions, so readers

@@ -52,6 +52,10 @@ bool PathExists(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &st) == 0;
 }
 
+int StatEntry(const std::string& hostPath, struct stat& found, bool followLinks) {
+  return followLinks ? ::stat(hostPath.c_str(), &found) : ::lstat(hostPath.c_str(), &found);
+}
+
 std::string Join(const std::string& folder, const std::string& name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;
   return folder + "/" + name;
@@ -60,7 +64,8 @@ std::string Join(const std::string& folder, const std::string& name) {
 // A file missing as written whose folder is there as written, as a new page file's is:
 // only its own name needs the case-blind look, so the folders above are not walked again.
 // nullopt when the folder is not there as written.
-std::optional<std::string> InLiteralFolder(const std::string& literal, struct stat& found, bool& exists) {
+std::optional<std::string> InLiteralFolder(const std::string& literal, struct stat& found, bool& exists,
+                                           bool followLinks) {
   const size_t slash = literal.find_last_of('/');
   if (slash == std::string::npos || slash == 0) return std::nullopt;
   const std::string folder = literal.substr(0, slash);
@@ -69,8 +74,37 @@ std::optional<std::string> InLiteralFolder(const std::string& literal, struct st
   const auto stored = detail::FindInFolder(folder, folderStat, literal.substr(slash + 1));
   if (!stored) return literal;
   std::string path = Join(folder, *stored);
-  exists = ::stat(path.c_str(), &found) == 0;
+  exists = StatEntry(path, found, followLinks) == 0;
   return path;
+}
+
+std::optional<std::string> Resolve(std::string_view winPath, struct stat& found, bool& exists,
+                                   bool followLinks) {
+  auto parsed = Parse(winPath);
+  if (!parsed) return std::nullopt;
+  exists = StatEntry(parsed->literal, found, followLinks) == 0;
+  if (exists) return parsed->literal;
+  if (auto inFolder = InLiteralFolder(parsed->literal, found, exists, followLinks)) return inFolder;
+  std::string current = *DriveRoot(parsed->path.drive);
+  const std::vector<std::string>& parts = parsed->path.parts;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string asWritten = Join(current, parts[i]);
+    if (PathExists(asWritten)) {
+      current = asWritten;
+      continue;
+    }
+    struct stat folder {};
+    auto stored = ::stat(current.c_str(), &folder) == 0 ? detail::FindInFolder(current, folder, parts[i])
+                                                        : std::nullopt;
+    if (!stored) {
+      // Not there: the rest keeps the case it was given, as a new file does.
+      for (size_t j = i; j < parts.size(); ++j) current = Join(current, parts[j]);
+      return current;
+    }
+    current = Join(current, *stored);
+  }
+  exists = StatEntry(current, found, followLinks) == 0;
+  return current;
 }
 
 std::string AbsoluteHostPath(const std::string& path) {
@@ -152,31 +186,11 @@ std::optional<std::string> HostPath(std::string_view winPath) {
 }
 
 std::optional<std::string> HostPath(std::string_view winPath, struct stat& found, bool& exists) {
-  auto parsed = Parse(winPath);
-  if (!parsed) return std::nullopt;
-  exists = ::stat(parsed->literal.c_str(), &found) == 0;
-  if (exists) return parsed->literal;
-  if (auto inFolder = InLiteralFolder(parsed->literal, found, exists)) return inFolder;
-  std::string current = *DriveRoot(parsed->path.drive);
-  const std::vector<std::string>& parts = parsed->path.parts;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::string asWritten = Join(current, parts[i]);
-    if (PathExists(asWritten)) {
-      current = asWritten;
-      continue;
-    }
-    struct stat folder {};
-    auto stored = ::stat(current.c_str(), &folder) == 0 ? detail::FindInFolder(current, folder, parts[i])
-                                                        : std::nullopt;
-    if (!stored) {
-      // Not there: the rest keeps the case it was given, as a new file does.
-      for (size_t j = i; j < parts.size(); ++j) current = Join(current, parts[j]);
-      return current;
-    }
-    current = Join(current, *stored);
-  }
-  exists = ::stat(current.c_str(), &found) == 0;
-  return current;
+  return Resolve(winPath, found, exists, /*followLinks=*/true);
+}
+
+std::optional<std::string> HostPathNoFollow(std::string_view winPath, struct stat& found, bool& exists) {
+  return Resolve(winPath, found, exists, /*followLinks=*/false);
 }
 
 void ResetResolution() {

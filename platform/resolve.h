@@ -37,6 +37,8 @@ std::optional<std::string> HostPath(std::string_view winPath);
 // As HostPath, also telling whether the path names an existing entry and, when it
 // does, its stat (symbolic links followed): callers need no second look at the file.
 std::optional<std::string> HostPath(std::string_view winPath, struct stat& found, bool& exists);
+// As above, with the stat of the entry itself: a symbolic link there is not followed.
+std::optional<std::string> HostPathNoFollow(std::string_view winPath, struct stat& found, bool& exists);
 
 // Forgets memoised program directory and drive map (after a test changed the host).
 void ResetResolution();

@@ -137,6 +137,32 @@ TEST_F(ResolveTest, TheStatComesWithTheFileFound) {
   }
 }
 
+// The look that tells a link from what it leads to: as written or found by a
+// case-blind look, and dangling too.
+TEST_F(ResolveTest, WithoutFollowingTheStatIsOfTheLinkItself) {
+  tree.Write("C:\\Prog\\Data\\Target", "x=1\r\n");
+  std::filesystem::create_symlink(tree.Host("C:\\Prog\\Data\\Target"), tree.Host("C:\\Prog\\Data\\Link"));
+  std::filesystem::create_symlink(tree.Host("C:\\Prog\\Data\\Gone"), tree.Host("C:\\Prog\\Data\\Dangling"));
+  struct Case {
+    const char* input;
+    bool link;  // what is found there is a link, else a regular file
+  };
+  const Case cases[] = {
+      {"C:\\Prog\\Data\\Link", true},
+      {"C:\\Prog\\Data\\LINK", true},
+      {"C:\\Prog\\Data\\Dangling", true},
+      {"C:\\Prog\\Data\\target", false},
+  };
+  for (const Case& c : cases) {
+    struct stat found {};
+    bool exists = false;
+    ASSERT_TRUE(HostPathNoFollow(c.input, found, exists).has_value()) << c.input;
+    ASSERT_TRUE(exists) << c.input;
+    EXPECT_EQ(S_ISLNK(found.st_mode), c.link) << c.input;
+    EXPECT_EQ(S_ISREG(found.st_mode), !c.link) << c.input;
+  }
+}
+
 TEST_F(ResolveTest, PathsNeverLeaveTheirDrive) {
   for (const char* input : {"C:\\..\\..\\x", "..\\..\\..\\..\\x", "C:\\a\\..\\..\\..\\x"}) {
     EXPECT_EQ(*HostPath(input), tree.driveC() + "/x") << input;
