@@ -94,6 +94,9 @@ void FileMemos::NoteAppended(platform::File& file, const platform::FileInfo& bef
                              const platform::FileInfo& after) {
   FileMemo* memo = Current(before);
   if (memo == nullptr) return;
+  // Read back rather than taken from the write: a program of the suite that takes no
+  // lock may have written over them, at the same place and length, and the copy must
+  // hold what the file holds.
   std::string bytes;
   if (after.size < before.size ||
       !file.ReadAt(before.size, static_cast<size_t>(after.size - before.size), bytes) ||
