@@ -83,6 +83,11 @@ bool BodyTransfer::Configure(const std::string& url, const FetchOptions& options
   return ok && conditional_ == (requestHeaders_ != nullptr);
 }
 
+bool BodyTransfer::RequestSent() const {
+  long requestBytes = 0;
+  return curl_easy_getinfo(handle_, CURLINFO_REQUEST_SIZE, &requestBytes) != CURLE_OK || requestBytes > 0;
+}
+
 size_t BodyTransfer::WriteBody(char* data, size_t size, size_t count, void* self) {
   return static_cast<BodyTransfer*>(self)->Write(data, size * count);
 }
