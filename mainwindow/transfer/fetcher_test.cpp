@@ -452,7 +452,8 @@ class FullQueueServer {
     if (socket >= 0 && !server_.joinable()) ::close(socket);
     return socket;
   }
-  // Connects until the queue takes no more.
+  // Connects until the queue takes no more: on loopback an attempt with room completes
+  // at once, so one still pending after the wait was dropped.
   void Fill() {
     while (true) {
       int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -462,7 +463,7 @@ class FullQueueServer {
       address.sin_port = htons(static_cast<uint16_t>(port_));
       ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
       pollfd connecting{filler, POLLOUT, 0};
-      if (::poll(&connecting, 1, 100) <= 0) {
+      if (::poll(&connecting, 1, 300) <= 0) {
         ::close(filler);
         return;
       }
@@ -489,6 +490,7 @@ TEST_F(FetcherTest, AFetchWhoseConnectionAttemptWasDroppedTakesAnOpenConnection)
   fetcher.Start(2, server.Url("/2"), Destination(2));
   std::vector<FetchResult> results = PollUntilIdle(fetcher);
   ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(FolderEntries().size(), 2u) << "the body files of the two pages, and no other";
   for (const FetchResult& result : results) {
     SCOPED_TRACE("fetch " + std::to_string(result.id));
     EXPECT_TRUE(result.ok) << result.reason;
