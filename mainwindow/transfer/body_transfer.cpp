@@ -65,7 +65,7 @@ bool BodyTransfer::Configure(const std::string& url, const FetchOptions& options
   set(CURLOPT_USERAGENT, options.userAgent.c_str());
   // libcurl sends with MSG_NOSIGNAL, so a dropped connection fails the fetch without
   // SIGPIPE; left to itself it would also set SIGPIPE aside and back around every call,
-  // six system calls per page. The resolver runs on a thread and needs no alarm.
+  // some ten system calls per page. The resolver runs on a thread and needs no alarm.
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_WRITEFUNCTION, &BodyTransfer::WriteBody);
   set(CURLOPT_WRITEDATA, static_cast<void*>(this));
