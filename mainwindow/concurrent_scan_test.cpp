@@ -2,6 +2,8 @@
 // entries' turns, yet every turn, record and page file comes in list order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,8 +23,12 @@ using Window::Indexer;
 
 class RecordingObserver : public Window::ScanObserver {
  public:
-  void EntryDone(const Window::EntryReport& report) override { reports.push_back(report); }
+  void EntryDone(const Window::EntryReport& report) override {
+    reports.push_back(report);
+    if (onReport) onReport();
+  }
   std::vector<Window::EntryReport> reports;
+  std::function<void()> onReport;
 };
 
 std::string Url(int entry) { return "http://h/" + std::to_string(entry); }
@@ -150,6 +156,25 @@ TEST_F(ConcurrentScanTest, TransfersStartAFewAtATime) {
     EXPECT_EQ(mostStartsAtOnce, 1 + Window::ScanTransfers::kStartsAtOnce);
     EXPECT_EQ(fetcher.maxRunning, jobs);
     EXPECT_EQ(fetcher.requests.size(), 20u);
+  }
+}
+
+// Transfers end mostly in list order, each as its entry's turn comes: one started
+// while a turn's page arrived must go out before that turn's bookkeeping, or its
+// connection stays idle for the whole of it.
+TEST_F(ConcurrentScanTest, TransfersStartedAsATurnEndsAreUnderWayBeforeItsBookkeeping) {
+  for (int jobs : {2, 3, 8}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    Indexer& scanner = StartWith(30, jobs);
+    for (int entry = 1; entry <= 30; ++entry) fetcher.pages[Url(entry)] = FakeFetcher::Serves("p", 1);
+    int notMovedYet = 0;
+    int mostNotMovedAtATurnsEnd = 0;
+    fetcher.onStart = [&](const std::string&) { ++notMovedYet; };
+    fetcher.onPoll = [&] { notMovedYet = 0; };
+    observer.onReport = [&] { mostNotMovedAtATurnsEnd = std::max(mostNotMovedAtATurnsEnd, notMovedYet); };
+    scanner.Scan();
+    EXPECT_EQ(mostNotMovedAtATurnsEnd, 0);
+    EXPECT_EQ(fetcher.requests.size(), 30u);
   }
 }
 

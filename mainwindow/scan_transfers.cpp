@@ -46,7 +46,9 @@ std::optional<FetchResult> ScanTransfers::Poll(int32_t entry, int waitMillis) {
   // (a small listen queue of a server drops such bursts).
   Keep(fetcher_.Poll(found->second.result ? 0 : waitMillis));
   startedAhead_ = 0;
-  StartAhead(entry);
+  // Requests started here go out now, not after the turn's bookkeeping: most
+  // transfers end in list order, each as its entry's turn comes.
+  if (StartAhead(entry) > 0) Keep(fetcher_.Poll(0));
   if (!found->second.result) return std::nullopt;
   std::optional<FetchResult> result = std::move(found->second.result);
   held_.erase(found);
@@ -75,19 +77,22 @@ void ScanTransfers::Drop(int32_t entry) {
 // Looks at later entries in list order, within the window ahead of the current one,
 // while fewer than jobs transfers run and fewer than kStartsAtOnce started ahead since
 // the fetcher last moved on. Each call looks at no more than jobs entries: a
-// long run of stored pages must not keep the window waiting.
-void ScanTransfers::StartAhead(int32_t current) {
+// long run of stored pages must not keep the window waiting. Returns how many started.
+int ScanTransfers::StartAhead(int32_t current) {
   nextAhead_ = std::max(nextAhead_, current + 1);
   const int32_t last =
       static_cast<int32_t>(std::min<int64_t>(count_, int64_t{current} + EntriesAhead(jobs_)));
+  int started = 0;
   for (int looked = 0;
        looked < jobs_ && startedAhead_ < kStartsAtOnce && Running() < jobs_ && nextAhead_ <= last; ++looked) {
     int32_t entry = nextAhead_++;
     if (std::optional<Planned> fetch = planner_(entry)) {
       Start(entry, std::move(*fetch));
       ++startedAhead_;
+      ++started;
     }
   }
+  return started;
 }
 
 void ScanTransfers::Start(int32_t entry, Planned fetch) {

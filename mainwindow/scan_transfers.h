@@ -75,7 +75,7 @@ class ScanTransfers {
   };
 
   void Drop(int32_t entry);
-  void StartAhead(int32_t current);
+  int StartAhead(int32_t current);
   void Start(int32_t entry, Planned fetch);
   void Keep(std::vector<FetchResult> results);
   int Running() const;

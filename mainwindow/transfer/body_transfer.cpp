@@ -63,6 +63,10 @@ bool BodyTransfer::Configure(const std::string& url, const FetchOptions& options
   // Ends a declared oversized body before it is read; an undeclared one is counted.
   set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
   set(CURLOPT_USERAGENT, options.userAgent.c_str());
+  // libcurl sends with MSG_NOSIGNAL, so a dropped connection fails the fetch without
+  // SIGPIPE; left to itself it would also set SIGPIPE aside and back around every call,
+  // some ten system calls per page. The resolver runs on a thread and needs no alarm.
+  set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_WRITEFUNCTION, &BodyTransfer::WriteBody);
   set(CURLOPT_WRITEDATA, static_cast<void*>(this));
   set(CURLOPT_HEADERFUNCTION, &BodyTransfer::TakeHeader);
@@ -77,6 +81,11 @@ bool BodyTransfer::Configure(const std::string& url, const FetchOptions& options
   }
   if (requestHeaders_) set(CURLOPT_HTTPHEADER, requestHeaders_);
   return ok && conditional_ == (requestHeaders_ != nullptr);
+}
+
+bool BodyTransfer::RequestSent() const {
+  long requestBytes = 0;
+  return curl_easy_getinfo(handle_, CURLINFO_REQUEST_SIZE, &requestBytes) != CURLE_OK || requestBytes > 0;
 }
 
 size_t BodyTransfer::WriteBody(char* data, size_t size, size_t count, void* self) {

@@ -33,6 +33,8 @@ class BodyTransfer {
   FetchId id() const { return id_; }
   // Body bytes received so far.
   int64_t bytes() const { return bytes_; }
+  // Whether any of the request has gone out: before that, the server has seen nothing.
+  bool RequestSent() const;
 
   // The result once libcurl has ended the transfer with code. On success the body
   // file is handed to the caller; on failure it is removed.

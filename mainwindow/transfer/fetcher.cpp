@@ -37,6 +37,10 @@ std::string ServerOf(const std::string& url) {
   return server;
 }
 
+// Fresh starts of one fetch whose connection attempt was dropped; a server that keeps
+// dropping them is left to the connect time-out.
+constexpr int kMostRestarts = 3;
+
 double Seconds(std::chrono::milliseconds duration) { return duration.count() / 1000.0; }
 
 FetchResult FailedFetch(FetchId id, std::string reason) {
@@ -180,7 +184,7 @@ void Fetcher::Launch(Queued queued, double now) {
   HostPace& pace = PaceOf(queued.host);
   ++pace.running;
   pace.nextStart = now + pace.gapSeconds;
-  running_[handle] = Running{std::move(transfer), std::move(queued)};
+  running_[handle] = Running{std::move(transfer), std::move(queued), ++launches_};
 }
 
 void Fetcher::CollectEnded() {
@@ -192,7 +196,31 @@ void Fetcher::CollectEnded() {
     FetchResult result = found->second.transfer->Finish(message->data.result);
     if (result.ok || !Retried(*found->second.transfer, found->second.request))
       ended_.push_back(std::move(result));
+    const std::string host = found->second.request.host;
+    const uint64_t launch = found->second.launch;
     Remove(message->easy_handle);
+    RestartWaitingBehind(host, launch);
+  }
+}
+
+// A fetch that has sent nothing while one to the same host launched after it has ended
+// waits for a connection attempt that the server's full listen queue dropped, which
+// the system tries again only after a second or more. Started again, it takes a
+// connection that is open, or a new attempt; the server has seen no request of it.
+void Fetcher::RestartWaitingBehind(const std::string& host, uint64_t endedLaunch) {
+  std::vector<std::pair<uint64_t, CURL*>> waiting;
+  for (const auto& [handle, running] : running_) {
+    if (running.request.host == host && running.launch < endedLaunch &&
+        running.request.restarts < kMostRestarts && !running.transfer->RequestSent()) {
+      waiting.emplace_back(running.launch, handle);
+    }
+  }
+  std::sort(waiting.rbegin(), waiting.rend());
+  for (const auto& [launch, handle] : waiting) {
+    Queued again = running_[handle].request;
+    ++again.restarts;
+    Remove(handle);
+    queue_.push_front(std::move(again));
   }
 }
 

@@ -55,6 +55,7 @@ class Fetcher {
     std::string host;
     Validators conditions;
     int retriesDone = 0;
+    int restarts = 0;      // of a connection attempt that a full listen queue dropped
     double notBefore = 0;  // elapsed seconds
   };
   // How one host (and port) is being asked.
@@ -71,6 +72,7 @@ class Fetcher {
   void Launch(Queued queued, double now);
   void Perform();
   void CollectEnded();
+  void RestartWaitingBehind(const std::string& host, uint64_t endedLaunch);
   // A failed fetch that may pass is queued again; false when it is over.
   bool Retried(const BodyTransfer& transfer, const Queued& request);
   // Milliseconds until the next queued fetch may start, at most waitMillis.
@@ -83,11 +85,13 @@ class Fetcher {
   struct Running {
     std::unique_ptr<BodyTransfer> transfer;
     Queued request;
+    uint64_t launch = 0;  // the order of launches
   };
   std::map<CURL*, Running> running_;
   std::map<std::string, HostPace> hosts_;
   std::vector<FetchResult> ended_;
   int64_t endedBytes_ = 0;  // of the transfers no longer under way
+  uint64_t launches_ = 0;
 };
 
 }  // namespace transfer

@@ -1,6 +1,11 @@
 #include "mainwindow/transfer/fetcher.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,6 +14,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "mainwindow/transfer/test_servers.h"
 #include "tests/support/temp_tree.h"
@@ -386,6 +392,111 @@ TEST_F(FetcherTest, ServersThatMisbehaveEndTheFetchWithinItsBounds) {
     SCOPED_TRACE(c.what);
     RawServer server(c.behaviour);
     ExpectOutcome(FetchOne(server.Url("/page")), false, c.reason, "");
+  }
+}
+
+// A server whose listen queue is full: the system drops a connection attempt and
+// tries it again only after a second. While told to, the server takes one connection,
+// fills its queue again at once and answers every request on that connection with
+// "page N" for path "/N", keeping it open.
+class FullQueueServer {
+ public:
+  FullQueueServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 1);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    Fill();
+  }
+  ~FullQueueServer() {
+    stopping_ = true;
+    if (server_.joinable()) server_.join();
+    for (int filler : fillers_) ::close(filler);
+    ::close(listener_);
+  }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  // Takes the connections waiting in the queue, leaving room for one, which it serves.
+  void ServeOne() {
+    for (int filler : fillers_) ::close(filler);
+    fillers_.clear();
+    while (Accept() >= 0) {
+    }
+    server_ = std::thread([this] {
+      int socket = -1;
+      while (socket < 0 && !stopping_) socket = Accept(20);
+      Fill();
+      while (socket >= 0 && !stopping_) {
+        std::string head = transfer_testing::ReadRequestHead(socket, stopping_);
+        if (head.empty()) break;
+        const std::string path = head.substr(4, head.find(' ', 4) - 4);
+        const std::string body = "page " + path.substr(1);
+        transfer_testing::SendAll(
+            socket, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+      }
+      if (socket >= 0) ::close(socket);
+    });
+  }
+
+ private:
+  int Accept(int waitMillis = 0) {
+    pollfd waiting{listener_, POLLIN, 0};
+    if (::poll(&waiting, 1, waitMillis) <= 0) return -1;
+    const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (socket >= 0 && !server_.joinable()) ::close(socket);
+    return socket;
+  }
+  // Connects until the queue takes no more: on loopback an attempt with room completes
+  // at once, so one still pending after the wait was dropped.
+  void Fill() {
+    while (true) {
+      int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(static_cast<uint16_t>(port_));
+      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      pollfd connecting{filler, POLLOUT, 0};
+      if (::poll(&connecting, 1, 300) <= 0) {
+        ::close(filler);
+        return;
+      }
+      fillers_.push_back(filler);
+    }
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::vector<int> fillers_;
+  std::atomic<bool> stopping_{false};
+  std::thread server_;
+};
+
+// The first fetch's connection attempt is dropped; the second fetch gets a connection
+// and its page. The first must not wait for the system's next attempt, which finds the
+// queue full again: its request has not gone out, and the open connection takes it.
+TEST_F(FetcherTest, AFetchWhoseConnectionAttemptWasDroppedTakesAnOpenConnection) {
+  FullQueueServer server;
+  Fetcher fetcher(FastOptions());
+  fetcher.Start(1, server.Url("/1"), Destination(1));
+  EXPECT_TRUE(fetcher.Poll(50).empty());
+  server.ServeOne();
+  fetcher.Start(2, server.Url("/2"), Destination(2));
+  std::vector<FetchResult> results = PollUntilIdle(fetcher);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(FolderEntries().size(), 2u) << "the body files of the two pages, and no other";
+  for (const FetchResult& result : results) {
+    SCOPED_TRACE("fetch " + std::to_string(result.id));
+    EXPECT_TRUE(result.ok) << result.reason;
+    if (result.ok) {
+      EXPECT_EQ(ReadHostFile(result.bodyPath), "page " + std::to_string(result.id));
+    }
   }
 }
 
