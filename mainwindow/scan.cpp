@@ -12,6 +12,7 @@
 #include "platform/resolve.h"
 #include "platform/stat_reuse.h"
 #include "platform/ui_hooks.h"
+#include "project/lookup_reuse.h"
 #include "project/org.h"
 
 namespace Window {
@@ -21,6 +22,10 @@ namespace {
 // Another program's change to a databank is seen at most this late during a scan; the
 // suite's file stamp, in whole seconds, may miss one for a second.
 constexpr double kStatReuseSeconds = 0.001;
+// The databank paths the locators name, and the machine's local ID, are checked against
+// their files at most this often during a scan: another program's change to a locator
+// or to the local ID is seen at most this late.
+constexpr double kLookupReuseSeconds = 0.25;
 
 std::string Address(int32_t entry) {
   return Data::Query(Org::ProjectDatabankPath(kProject, "URL list"), "File" + std::to_string(entry));
@@ -103,6 +108,7 @@ ScanSummary Indexer::Scan(ScanMode mode) {
   // Each entry asks the address list, "Local copies" and the two locators behind them,
   // validating each answer with a stat of its file; a stat this young answers again.
   platform::StatReuse reuse(kStatReuseSeconds);
+  Org::LookupReuse lookups(kLookupReuseSeconds);
   Org::NewProjectDatabank(kProject, "Local copies");
   RemoveDeadPageLeftovers(platform::ProgramDirectoryText());
   const int32_t count = scanCount_;
