@@ -302,6 +302,62 @@ TEST_F(ConcurrentScanTest, AnEntryThatChangesBeforeItsTurnIsFetchedAsItsTurnFind
   }
 }
 
+// The turn takes the look-ahead's answer while it is young: a page file of another
+// spelling that appears in the folder meanwhile is used only once the answer is as old
+// as the bound (a change to the address list is seen at once, as above).
+TEST_F(ConcurrentScanTest, TheTurnTakesTheLookAheadsAnswerWhileItIsYoung) {
+  struct Case {
+    const char* name;
+    double ageAtTurn;  // seconds between the look-ahead and the second entry's turn
+    int secondRequests;
+    std::string lowerPage;  // what "Web2.html" holds after the scan
+    std::string upperPage;  // ... and "WEB2.HTML"
+  };
+  const std::vector<Case> cases = {
+      {"young", 0, 1, "second", "planted"},
+      {"just under the bound", Window::kAnswerReuseSeconds * 0.99, 1, "second", "planted"},
+      {"as old as the bound", Window::kAnswerReuseSeconds, 2, "(none)", "second"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.host().elapsed = 1000;
+    Indexer& scanner = StartWith(2, Window::kDefaultJobs);
+    fetcher.pages[Url(1)] = FakeFetcher::Serves("first", 3);
+    fetcher.pages[Url(2)] = FakeFetcher::Serves("second");
+    bool done = false;
+    window.onEvents = [&] {
+      if (std::exchange(done, true)) return;
+      tree.Write("C:\\Prog\\WEB2.HTML", "planted");
+      tree.host().elapsed = 1000 + c.ageAtTurn;
+    };
+    scanner.Scan();
+
+    EXPECT_EQ(std::count(fetcher.requests.begin(), fetcher.requests.end(), Url(2)), c.secondRequests);
+    EXPECT_EQ(tree.Exists("C:\\Prog\\Web2.html") ? tree.Read("C:\\Prog\\Web2.html") : "(none)", c.lowerPage);
+    EXPECT_EQ(tree.Read("C:\\Prog\\WEB2.HTML"), c.upperPage);
+    EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+  }
+  tree.host().elapsed.reset();
+}
+
+// With the IO log on every query stays in the log: the turn asks the address list
+// again, as it does without a look-ahead.
+TEST_F(ConcurrentScanTest, WithTheIoLogOnTheTurnAsksAgain) {
+  Indexer& scanner = StartWith(3, Window::kDefaultJobs);
+  for (int entry = 1; entry <= 3; ++entry) fetcher.pages[Url(entry)] = FakeFetcher::Serves("p", 3);
+  Data::ClearIoLog(false);
+  scanner.Scan();
+
+  std::string log = tree.Read("C:\\Prog\\Database_IO.log");
+  for (int entry = 2; entry <= 3; ++entry) {
+    SCOPED_TRACE("entry " + std::to_string(entry));
+    std::string query = "Query [File" + std::to_string(entry) + "]";
+    size_t times = 0;
+    for (size_t at = log.find(query); at != std::string::npos; at = log.find(query, at + 1)) ++times;
+    EXPECT_EQ(times, 2u) << "once ahead, once at the turn";
+  }
+}
+
 TEST_F(ConcurrentScanTest, ClosingWhileLaterPagesWaitForTheirTurnLeavesNoBodies) {
   Indexer& scanner = StartWith(6, Window::kDefaultJobs);
   fetcher.pages[Url(1)] = FakeFetcher::Serves("first", 5);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/look_ahead_answers.h"
 #include "mainwindow/page_fetcher.h"
 #include "mainwindow/page_validators.h"
 #include "mainwindow/scan_report.h"
@@ -25,6 +26,10 @@ inline constexpr int kPollMillis = 10;
 // Page transfers under way at once when nothing else is asked for; the window's
 // scan runs with it.
 inline constexpr int kDefaultJobs = 8;
+// The look-ahead's answer serves the entry's turn at most this long after it was read,
+// and only while the address list is unchanged since: a change to the page's folder,
+// or to the locators, is seen at the turn at most this late.
+inline constexpr double kAnswerReuseSeconds = 0.25;
 
 // The local file of entry i: the program directory + "\Web" + i + ".html".
 std::string PagePath(int32_t entry);
@@ -39,6 +44,15 @@ int32_t AppendEntriesToAddressList(const std::vector<std::string>& entries);
 // What a Scan fetches: the pages not stored yet, or every page, asking the servers of
 // stored pages for newer versions (keeping the stored copy unless a newer one came).
 enum class ScanMode { kNewPages, kRefresh };
+
+// What a scan knows of an entry before it fetches.
+struct EntryFacts {
+  std::string address;
+  std::string pagePath;                     // Windows form
+  std::optional<std::string> pageHostPath;  // asked only for a page that is to be fetched
+  int64_t pageLength = -1;                  // -1: no page file
+  bool stored = false;                      // recorded in "Local copies", and not empty
+};
 
 class Indexer {
  public:
@@ -84,12 +98,15 @@ class Indexer {
   std::optional<EntryReport> ScanEntry(int32_t entry, int32_t count);
   // How fetching the page into its file went, why in reason when it failed; nullopt
   // when the program was closed or the scan stopped during the transfer.
-  std::optional<EntryOutcome> FetchPage(int32_t entry, const std::string& url, const std::string& pagePath,
-                                        std::string& reason, std::string& contentType);
+  std::optional<EntryOutcome> FetchPage(int32_t entry, const EntryFacts& facts, std::string& reason,
+                                        std::string& contentType);
   // A refresh of a stored page: nullopt when the program was closed during it.
-  std::optional<EntryOutcome> RefreshPage(int32_t entry, const std::string& url, const std::string& pagePath,
-                                          std::string& reason, std::string& contentType);
-  std::optional<ScanTransfers::Planned> PlanFetch(int32_t entry) const;
+  std::optional<EntryOutcome> RefreshPage(int32_t entry, const EntryFacts& facts, std::string& reason,
+                                          std::string& contentType);
+  // The entry's address, and whether its page is stored, asked of the files but for
+  // what the look-ahead answered ahead.
+  EntryFacts ReadEntryFacts(int32_t entry, const std::optional<AheadAnswer>& ahead) const;
+  std::optional<ScanTransfers::Planned> PlanFetch(int32_t entry);
   void Tally(const EntryReport& report, ScanSummary& summary);
   // Fetches the entry's url while window events run; nullopt when the program was
   // closed or the scan stopped meanwhile.
@@ -98,6 +115,7 @@ class Indexer {
   WindowHooks& window_;
   ScanObserver* observer_;
   ScanTransfers transfers_;
+  LookAheadAnswers answers_;
   ScanMode mode_ = ScanMode::kNewPages;
   PageValidators validators_;  // in a refresh
   bool exitNow_ = false;

@@ -7,10 +7,12 @@
 #include "mainwindow/indexer.h"
 #include "mainwindow/page_file.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/join_path.h"
 #include "platform/resolve.h"
 #include "platform/stat_reuse.h"
 #include "platform/ui_hooks.h"
+#include "project/lookup_reuse.h"
 #include "project/org.h"
 
 namespace Window {
@@ -20,15 +22,18 @@ namespace {
 // Another program's change to a databank is seen at most this late during a scan; the
 // suite's file stamp, in whole seconds, may miss one for a second.
 constexpr double kStatReuseSeconds = 0.001;
+// The databank paths the locators name, and the machine's local ID, are checked against
+// their files at most this often during a scan: another program's change to a locator
+// or to the local ID is seen at most this late.
+constexpr double kLookupReuseSeconds = 0.25;
 
 std::string Address(int32_t entry) {
   return Data::Query(Org::ProjectDatabankPath(kProject, "URL list"), "File" + std::to_string(entry));
 }
 
-// A recorded page counts as stored only while its file has content: a file that was
-// emptied by a failed fetch, or removed, is fetched again.
-bool IsStored(const std::string& pagePath) {
-  return Org::IsInProjectList(kProject, "Local copies", pagePath) && PageLength(pagePath) > 0;
+// The address list's file, named as its queries stat it.
+std::string AddressListPath() {
+  return Data::ResolveDatabankPath(Org::ProjectDatabankPath(kProject, "URL list"));
 }
 
 std::string ValidatorsHostPath() {
@@ -41,17 +46,42 @@ std::string PagePath(int32_t entry) {
   return platform::JoinPath(platform::ProgramDirectoryText(), "Web" + std::to_string(entry) + ".html");
 }
 
-// What the look-ahead starts for an entry ahead of its turn: the turn's own tests.
-std::optional<ScanTransfers::Planned> Indexer::PlanFetch(int32_t entry) const {
-  std::string path = PagePath(entry);
-  const bool stored = IsStored(path);
-  if (stored && mode_ == ScanMode::kNewPages) return std::nullopt;
-  std::optional<std::string> pageHostPath = platform::HostPath(path);
-  if (!pageHostPath) return std::nullopt;
-  std::string url = Address(entry);
-  transfer::Validators conditions =
-      stored ? validators_.Find(entry, url, PageLength(path)) : transfer::Validators{};
-  return ScanTransfers::Planned{std::move(url), *pageHostPath, std::move(conditions)};
+EntryFacts Indexer::ReadEntryFacts(int32_t entry, const std::optional<AheadAnswer>& ahead) const {
+  EntryFacts facts;
+  facts.pagePath = PagePath(entry);
+  // A recorded page counts as stored only while its file has content: a file that was
+  // emptied by a failed fetch, or removed, is fetched again.
+  if (Org::IsInProjectList(kProject, "Local copies", facts.pagePath))
+    facts.pageLength = PageLength(facts.pagePath);
+  facts.stored = facts.pageLength > 0;
+  facts.address = ahead ? ahead->address : Address(entry);
+  if (facts.stored && mode_ == ScanMode::kNewPages) return facts;
+  facts.pageHostPath =
+      ahead && ahead->pageHostPath ? ahead->pageHostPath : platform::HostPath(facts.pagePath);
+  return facts;
+}
+
+// What the look-ahead starts for an entry ahead of its turn: the turn's own tests,
+// whose answer the turn takes over.
+std::optional<ScanTransfers::Planned> Indexer::PlanFetch(int32_t entry) {
+  // With the IO log on every query is logged, and with no cache every read goes to the
+  // file: then the turn asks again, as it always did.
+  const bool keep = !Data::ioLogOn() && !Data::noCache();
+  // Taken before the reads: a change during them is seen at the turn.
+  std::optional<AnswerSources> sources;
+  if (keep) sources = AnswerSources::Of({AddressListPath()});
+  EntryFacts facts = ReadEntryFacts(entry, std::nullopt);
+  std::optional<ScanTransfers::Planned> planned;
+  if (facts.pageHostPath) {
+    transfer::Validators conditions =
+        facts.stored ? validators_.Find(entry, facts.address, facts.pageLength) : transfer::Validators{};
+    planned = ScanTransfers::Planned{facts.address, *facts.pageHostPath, std::move(conditions)};
+  }
+  if (keep) {
+    answers_.Keep(entry, {std::move(facts.address), std::move(facts.pageHostPath)}, std::move(*sources),
+                  platform::host().ElapsedSeconds());
+  }
+  return planned;
 }
 
 ScanSummary Indexer::Scan(ScanMode mode) {
@@ -78,10 +108,12 @@ ScanSummary Indexer::Scan(ScanMode mode) {
   // Each entry asks the address list, "Local copies" and the two locators behind them,
   // validating each answer with a stat of its file; a stat this young answers again.
   platform::StatReuse reuse(kStatReuseSeconds);
+  Org::LookupReuse lookups(kLookupReuseSeconds);
   Org::NewProjectDatabank(kProject, "Local copies");
   RemoveDeadPageLeftovers(platform::ProgramDirectoryText());
   const int32_t count = scanCount_;
   if (observer_ != nullptr) observer_->ScanBegins(count);
+  answers_.Clear();
   transfers_.Begin(count, [this](int32_t entry) { return PlanFetch(entry); });
   for (int32_t entry = 1; entry <= count; ++entry) {
     std::optional<EntryReport> report = ScanEntry(entry, count);
@@ -94,6 +126,7 @@ ScanSummary Indexer::Scan(ScanMode mode) {
   }
   // Closed or stopped after an entry: the transfers started ahead end with their bodies.
   transfers_.CancelAll();
+  answers_.Clear();
   // Lost validators cost no page: the next refresh fetches those pages whole.
   if (mode == ScanMode::kRefresh) validators_.Save();
   scanning_ = false;
@@ -122,31 +155,31 @@ void Indexer::Tally(const EntryReport& report, ScanSummary& summary) {
 }
 
 std::optional<EntryReport> Indexer::ScanEntry(int32_t entry, int32_t count) {
+  const EntryFacts facts = ReadEntryFacts(entry, answers_.Take(entry, platform::host().ElapsedSeconds()));
   EntryReport report;
   report.number = entry;
   report.count = count;
-  report.address = Address(entry);
+  report.address = facts.address;
   window_.ShowAddress(report.address);
-  std::string path = PagePath(entry);
-  const bool stored = IsStored(path);
-  if (stored && mode_ == ScanMode::kNewPages) {
+  if (facts.stored && mode_ == ScanMode::kNewPages) {
     transfers_.Skip(entry);
     report.outcome = EntryOutcome::kSkipped;
     return report;
   }
-  std::optional<EntryOutcome> outcome =
-      stored ? RefreshPage(entry, report.address, path, report.reason, report.contentType)
-             : FetchPage(entry, report.address, path, report.reason, report.contentType);
+  std::optional<EntryOutcome> outcome = facts.stored
+                                            ? RefreshPage(entry, facts, report.reason, report.contentType)
+                                            : FetchPage(entry, facts, report.reason, report.contentType);
   if (!outcome) return std::nullopt;
   report.outcome = *outcome;
-  report.keptStoredCopy = stored && *outcome == EntryOutcome::kFailed;
+  report.keptStoredCopy = facts.stored && *outcome == EntryOutcome::kFailed;
   return report;
 }
 
-std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string& url,
-                                               const std::string& pagePath, std::string& reason,
+std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const EntryFacts& facts, std::string& reason,
                                                std::string& contentType) {
-  std::optional<std::string> pageHostPath = platform::HostPath(pagePath);
+  const std::string& url = facts.address;
+  const std::string& pagePath = facts.pagePath;
+  const std::optional<std::string>& pageHostPath = facts.pageHostPath;
   if (!pageHostPath) {
     transfers_.Skip(entry);
     Org::AddToProjectList(kProject, "Local copies", pagePath);
@@ -175,16 +208,16 @@ std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const std::string&
 }
 
 // Every failure leaves the stored page as it is: a refresh never empties a page.
-std::optional<EntryOutcome> Indexer::RefreshPage(int32_t entry, const std::string& url,
-                                                 const std::string& pagePath, std::string& reason,
+std::optional<EntryOutcome> Indexer::RefreshPage(int32_t entry, const EntryFacts& facts, std::string& reason,
                                                  std::string& contentType) {
-  std::optional<std::string> pageHostPath = platform::HostPath(pagePath);
+  const std::string& url = facts.address;
+  const std::optional<std::string>& pageHostPath = facts.pageHostPath;
   if (!pageHostPath) {
     transfers_.Skip(entry);
-    reason = "no place for " + pagePath;
+    reason = "no place for " + facts.pagePath;
     return EntryOutcome::kFailed;
   }
-  const int64_t length = PageLength(pagePath);
+  const int64_t length = facts.pageLength;
   transfer::Validators conditions = validators_.Find(entry, url, length);
   std::optional<FetchResult> result = AwaitFetch(entry, {url, *pageHostPath, conditions});
   if (!result) return std::nullopt;
@@ -205,7 +238,7 @@ std::optional<EntryOutcome> Indexer::RefreshPage(int32_t entry, const std::strin
     return EntryOutcome::kUnchanged;
   }
   if (!PlacePage(result->bodyPath, *pageHostPath)) {
-    reason = "could not write " + pagePath;
+    reason = "could not write " + facts.pagePath;
     return EntryOutcome::kFailed;
   }
   validators_.Put(entry, url, result->validators, result->bytes);

@@ -20,7 +20,7 @@ bool IsWindowState(int16_t state) { return state >= 0 && state <= 2; }
 }  // namespace
 
 Indexer::Indexer(WindowHooks& window, PageFetcher& fetcher, ScanObserver* observer, int jobs)
-    : window_(window), observer_(observer), transfers_(fetcher, jobs) {}
+    : window_(window), observer_(observer), transfers_(fetcher, jobs), answers_(kAnswerReuseSeconds) {}
 
 void Indexer::Load() {
   Data::InitDatabankAccess();

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -391,10 +392,31 @@ std::string HostBaseName(const std::string& hostPath) {
   return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
+namespace {
+
+// The process id, read once: a scan names a hidden file for every page. A forked child
+// reads its own.
+std::atomic<pid_t> ownPid{0};
+
+void ForgetOwnPid() { ownPid.store(0, std::memory_order_relaxed); }
+
+pid_t OwnPid() {
+  static const int forgetInChild = ::pthread_atfork(nullptr, nullptr, ForgetOwnPid);
+  (void)forgetInChild;
+  pid_t pid = ownPid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = ::getpid();
+    ownPid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
+
+}  // namespace
+
 std::string HiddenSiblingPath(const std::string& hostPath, std::string_view purpose) {
   static std::atomic<unsigned> counter{0};
   std::string name = "." + HostBaseName(hostPath) + "." + std::string(purpose) + "." +
-                     std::to_string(::getpid()) + "." + std::to_string(++counter);
+                     std::to_string(OwnPid()) + "." + std::to_string(++counter);
   std::string folder = HostDirectoryOf(hostPath);
   return (folder == "/" ? folder : folder + "/") + name;
 }

@@ -2,6 +2,7 @@
 
 #include "databank/data.h"
 #include "platform/stat_reuse.h"
+#include "project/lookup_reuse.h"
 
 namespace Org::detail {
 
@@ -17,8 +18,19 @@ DatabankPaths& DatabankPaths::operator=(DatabankPaths&& fresh) noexcept {
   return *this;
 }
 
+std::optional<std::string> DatabankPaths::RecallUnchecked(const std::string& project,
+                                                          const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = kept_.find({project, name});
+  if (found == kept_.end() || !found->second.checked || !MayReuseCheck(found->second.checkedAt)) {
+    return std::nullopt;
+  }
+  return found->second.path;
+}
+
 std::optional<std::string> DatabankPaths::Recall(const std::string& project, const std::string& name,
-                                                 const platform::FileStamp& machineLocator) {
+                                                 const platform::FileStamp& machineLocator,
+                                                 double checkedAt) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = kept_.find({project, name});
   if (found == kept_.end()) return std::nullopt;
@@ -28,13 +40,20 @@ std::optional<std::string> DatabankPaths::Recall(const std::string& project, con
     kept_.erase(found);
     return std::nullopt;
   }
+  found->second.checkedAt = checkedAt;
+  found->second.checked = true;
   return found->second.path;
 }
 
-void DatabankPaths::Keep(const std::string& project, const std::string& name, Source source,
-                         std::string path) {
+void DatabankPaths::Keep(const std::string& project, const std::string& name, Source source, std::string path,
+                         double checkedAt) {
   std::lock_guard<std::mutex> lock(mutex_);
-  kept_.insert_or_assign({project, name}, Kept{std::move(source), std::move(path)});
+  kept_.insert_or_assign({project, name}, Kept{std::move(source), std::move(path), checkedAt, true});
+}
+
+void DatabankPaths::ForgetChecks() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& [key, kept] : kept_) kept.checked = false;
 }
 
 }  // namespace Org::detail

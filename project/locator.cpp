@@ -2,6 +2,7 @@
 // which names each of the project's databanks. Entries are made on first use.
 #include "databank/data.h"
 #include "databank/lines.h"
+#include "platform/host.h"
 #include "platform/resolve.h"
 #include "project/databank_paths.h"
 #include "project/org.h"
@@ -26,6 +27,7 @@ std::string MachineLocatorKey(const std::string& project) { return project + " d
 std::string RegisterDatabank(const std::string& project, const std::string& name) {
   std::string locator = ProjectLocator(project);
   std::string path = state().baseDirectory + name;
+  state().databankPaths.ForgetChecks();
   Data::Set(locator, name, path);
   Data::CreateDatabank(path);
   return path;
@@ -42,6 +44,7 @@ void SetBaseDirectory() {
 void RegisterProject(std::string project) {
   if (IsMissing(state().baseDirectory)) SetBaseDirectory();
   std::string locator = state().baseDirectory + kProjectLocatorName;
+  state().databankPaths.ForgetChecks();
   // Written on every call, so a program that moved re-points the machine locator.
   Data::Set(kMachineLocator, MachineLocatorKey(project), locator);
   Data::CreateDatabank(locator);
@@ -61,15 +64,19 @@ std::string ProjectDatabankPath(std::string project, std::string name) {
   const bool keep = !Data::ioLogOn() && !Data::noCache();
   // Stamps taken before the reads: a change during them retires what they gave.
   platform::FileStamp machineLocator;
+  const double checkedAt = platform::host().ElapsedSeconds();
   if (keep) {
+    if (auto kept = state().databankPaths.RecallUnchecked(project, name)) return *kept;
     machineLocator = detail::CurrentStamp(kMachineLocator);
-    if (auto kept = state().databankPaths.Recall(project, name, machineLocator)) return *kept;
+    if (auto kept = state().databankPaths.Recall(project, name, machineLocator, checkedAt)) return *kept;
   }
   std::string locator = ProjectLocator(project);
   const platform::FileStamp locatorStamp = keep ? detail::CurrentStamp(locator) : platform::FileStamp{};
   std::string registered = Data::Query(locator, name);
   if (!IsMissing(registered)) {
-    if (keep) state().databankPaths.Keep(project, name, {machineLocator, locator, locatorStamp}, registered);
+    if (keep)
+      state().databankPaths.Keep(project, name, {machineLocator, locator, locatorStamp}, registered,
+                                 checkedAt);
     return registered;
   }
   // The path just registered, so that the first call already names the databank.

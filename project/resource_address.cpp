@@ -1,7 +1,7 @@
 #include "project/resource_address.h"
 
 #include "databank/data.h"
-#include "status/status.h"
+#include "project/lookup_reuse.h"
 
 namespace Org::detail {
 
@@ -9,7 +9,7 @@ std::string ResourceAddress(const std::string& entry) {
   if (entry.find(":/") != std::string::npos) return entry;
   std::string path = Data::ResolveDatabankPath(entry);
   if (path.empty()) return {};
-  return "zel://" + STATUS::RetrieveLocalId() + "/" + path;
+  return "zel://" + LocalIdForAddresses() + "/" + path;
 }
 
 }  // namespace Org::detail

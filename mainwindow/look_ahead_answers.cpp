@@ -1,0 +1,38 @@
+#include "mainwindow/look_ahead_answers.h"
+
+#include "platform/stat_reuse.h"
+
+namespace Window {
+
+namespace {
+
+platform::FileStamp StampNow(const std::string& winPath) {
+  std::optional<platform::FileInfo> info = platform::RecentStatFile(winPath);
+  return info ? platform::FileStamp::Of(*info) : platform::FileStamp{};
+}
+
+}  // namespace
+
+AnswerSources AnswerSources::Of(std::vector<std::string> paths) {
+  AnswerSources sources;
+  sources.paths = std::move(paths);
+  for (const std::string& path : sources.paths) sources.stamps.push_back(StampNow(path));
+  return sources;
+}
+
+void LookAheadAnswers::Keep(int32_t entry, AheadAnswer answer, AnswerSources sources, double takenAt) {
+  kept_.insert_or_assign(entry, Kept{std::move(answer), std::move(sources), takenAt});
+}
+
+std::optional<AheadAnswer> LookAheadAnswers::Take(int32_t entry, double now) {
+  auto found = kept_.find(entry);
+  std::optional<Kept> kept;
+  if (found != kept_.end()) kept = std::move(found->second);
+  kept_.erase(kept_.begin(), kept_.upper_bound(entry));
+  if (!kept || now - kept->takenAt >= maxAgeSeconds_) return std::nullopt;
+  // A missing file's stamp never matches: its answer is asked again.
+  if (AnswerSources::Of(kept->sources.paths).stamps != kept->sources.stamps) return std::nullopt;
+  return std::move(kept->answer);
+}
+
+}  // namespace Window
