@@ -159,63 +159,85 @@ const char* StateName(ListedEntry::State state) {
 
 }  // namespace
 
-std::vector<ListedEntry> ReadListedEntries() {
+void ForEachListedEntry(bool titles, const std::function<void(const ListedEntry&)>& take) {
   std::unordered_map<int32_t, std::string> addresses = ListEntries("URL list");
   int32_t count = 0;
   while (addresses.contains(count + 1)) ++count;
   std::vector<std::optional<PageFile>> files = PageFiles(RecordedPages(count));
-  std::unordered_map<int32_t, std::string> titles = search::StoredTitles();
-  std::vector<ListedEntry> entries;
-  entries.reserve(static_cast<size_t>(count));
+  std::unordered_map<int32_t, std::string> storedTitles =
+      titles ? search::StoredTitles() : std::unordered_map<int32_t, std::string>();
   for (int32_t number = 1; number <= count; ++number) {
     ListedEntry entry;
     entry.number = number;
-    entry.address = std::move(addresses[number]);
+    auto address = addresses.find(number);
+    entry.address = std::move(address->second);
+    addresses.erase(address);
     if (const std::optional<PageFile>& file = files[static_cast<size_t>(number)]) {
       entry.state = file->size > 0 ? ListedEntry::State::kStored : ListedEntry::State::kFailed;
       entry.size = file->size;
       entry.written = file->written;
     }
-    auto title = titles.find(number);
-    if (entry.state == ListedEntry::State::kStored && title != titles.end()) entry.title = title->second;
-    entries.push_back(std::move(entry));
+    auto title = storedTitles.find(number);
+    if (entry.state == ListedEntry::State::kStored && title != storedTitles.end())
+      entry.title = title->second;
+    take(entry);
   }
+}
+
+std::vector<ListedEntry> ReadListedEntries(bool titles) {
+  std::vector<ListedEntry> entries;
+  ForEachListedEntry(titles, [&](const ListedEntry& entry) { entries.push_back(entry); });
   return entries;
+}
+
+std::string ListLine(const ListedEntry& entry, bool titles) {
+  std::string line = std::to_string(entry.number) + "\t" + Shown(entry.address) + "\t" + StateText(entry);
+  if (titles && !entry.title.empty()) line += "\t" + Shown(entry.title);
+  return line + "\n";
 }
 
 std::string ListText(const std::vector<ListedEntry>& entries, bool titles) {
   std::string text;
-  for (const ListedEntry& entry : entries) {
-    text += std::to_string(entry.number) + "\t" + Shown(entry.address) + "\t" + StateText(entry);
-    if (titles && !entry.title.empty()) text += "\t" + Shown(entry.title);
-    text += "\n";
-  }
+  for (const ListedEntry& entry : entries) text += ListLine(entry, titles);
   return text;
+}
+
+std::string JsonItem(const ListedEntry& entry) {
+  std::string json = "{\"number\":" + std::to_string(entry.number) +
+                     ",\"address\":" + JsonString(entry.address) + ",\"state\":\"" + StateName(entry.state) +
+                     "\"";
+  if (entry.state == ListedEntry::State::kStored) {
+    json += ",\"size\":" + std::to_string(entry.size) + ",\"date\":\"" +
+            TimeText(entry.written, "%Y-%m-%dT%H:%M:%S") + "\"";
+  }
+  if (!entry.title.empty()) json += ",\"title\":" + JsonString(entry.title);
+  return json + "}";
 }
 
 std::string ListJson(const std::vector<ListedEntry>& entries) {
   std::string json = "[";
-  for (const ListedEntry& entry : entries) {
-    json += json.size() == 1 ? "\n" : ",\n";
-    json += "{\"number\":" + std::to_string(entry.number) + ",\"address\":" + JsonString(entry.address) +
-            ",\"state\":\"" + StateName(entry.state) + "\"";
-    if (entry.state == ListedEntry::State::kStored) {
-      json += ",\"size\":" + std::to_string(entry.size) + ",\"date\":\"" +
-              TimeText(entry.written, "%Y-%m-%dT%H:%M:%S") + "\"";
-    }
-    if (!entry.title.empty()) json += ",\"title\":" + JsonString(entry.title);
-    json += "}";
-  }
+  for (const ListedEntry& entry : entries) json += (json.size() == 1 ? "\n" : ",\n") + JsonItem(entry);
   return json + "\n]\n";
 }
 
+// Each entry is written as it is read: the listing of a long list is never held whole.
 int RunListCommand(bool json, std::ostream& out, bool terminal) {
   Data::InitDatabankAccess();
   File::InitInterfaceFileAccess();
   Org::SetBaseDirectory();
   Org::RegisterProject(kProject);
-  std::vector<ListedEntry> entries = ReadListedEntries();
-  out << (json ? ListJson(entries) : ListText(entries, terminal)) << std::flush;
+  if (json) {
+    const char* separator = "\n";
+    out << "[";
+    ForEachListedEntry(true, [&](const ListedEntry& entry) {
+      out << separator << JsonItem(entry);
+      separator = ",\n";
+    });
+    out << "\n]\n";
+  } else {
+    ForEachListedEntry(terminal, [&](const ListedEntry& entry) { out << ListLine(entry, terminal); });
+  }
+  out << std::flush;
   return 0;
 }
 
