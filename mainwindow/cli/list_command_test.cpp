@@ -5,6 +5,7 @@
 #include <utime.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,58 @@ TEST_F(ListCommandTest, StoredPagesShowTheirTitlesOnATerminalAndInJson) {
             "{\"number\":4,\"address\":\"http://h/4\",\"state\":\"stored\",\"size\":11,"
             "\"date\":\"2026-12-13T17:52:38\"}\n"
             "]\n");
+}
+
+struct ListingCase {
+  bool json;
+  bool terminal;
+  const char* printed;
+};
+
+// The command writes each entry as it reads it; what it writes stays the listing,
+// byte for byte, in each of its forms.
+TEST_F(ListCommandTest, TheCommandPrintsTheListingInEachForm) {
+  AppendEntriesToAddressList({"http://h/1", "http://h/2", "http://h/3"});
+  std::string copies = Org::ProjectDatabankPath(kProject, "Local copies");
+  for (const char* record : {"zel:///C:\\Prog\\Web1.html", "zel:///C:\\Prog\\Web2.html"}) {
+    Data::AppendSerial(copies, "File", record);
+  }
+  WritePage("Web1.html", "<p>one</p>");
+  WritePage("Web2.html", "");
+  testing_support::WriteIndex(tree.Host("C:\\Prog\\Search index.db"), {{1, "One", "one"}});
+  const ListingCase cases[] = {
+      {false, false,
+       "1\thttp://h/1\tstored 10 bytes 2026-12-13 17:52:38\n"
+       "2\thttp://h/2\tfailed\n"
+       "3\thttp://h/3\tnot fetched yet\n"},
+      {false, true,
+       "1\thttp://h/1\tstored 10 bytes 2026-12-13 17:52:38\tOne\n"
+       "2\thttp://h/2\tfailed\n"
+       "3\thttp://h/3\tnot fetched yet\n"},
+      {true, false,
+       "[\n"
+       "{\"number\":1,\"address\":\"http://h/1\",\"state\":\"stored\",\"size\":10,"
+       "\"date\":\"2026-12-13T17:52:38\",\"title\":\"One\"},\n"
+       "{\"number\":2,\"address\":\"http://h/2\",\"state\":\"failed\"},\n"
+       "{\"number\":3,\"address\":\"http://h/3\",\"state\":\"not fetched yet\"}\n"
+       "]\n"},
+  };
+  for (const ListingCase& c : cases) {
+    std::ostringstream out;
+    EXPECT_EQ(RunListCommand(c.json, out, c.terminal), 0);
+    EXPECT_EQ(out.str(), c.printed) << "json " << c.json << ", terminal " << c.terminal;
+  }
+}
+
+TEST_F(ListCommandTest, TheCommandPrintsAnEmptyListAsNothingOrAnEmptyArray) {
+  for (bool terminal : {false, true}) {
+    std::ostringstream out;
+    RunListCommand(false, out, terminal);
+    EXPECT_EQ(out.str(), "") << "terminal " << terminal;
+  }
+  std::ostringstream json;
+  RunListCommand(true, json, false);
+  EXPECT_EQ(json.str(), "[\n]\n");
 }
 
 TEST_F(ListCommandTest, AnIndexThatCannotBeReadLeavesTheListWithoutTitles) {
