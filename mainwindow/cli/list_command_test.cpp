@@ -174,6 +174,37 @@ INSTANTIATE_TEST_SUITE_P(
                  State::kNotFetched}),
     [](const testing::TestParamInfo<PageCase>& info) { return "Case" + std::to_string(info.index); });
 
+struct AddressListCase {
+  const char* what;
+  const char* lines;  // of the address list, after its header lines
+  const char* printed;
+};
+
+// A list written by hand or by another program: its lines in any order, a number twice,
+// a gap, keys that are no entry.
+TEST_F(ListCommandTest, TheEntriesRunFromOneToTheFirstGapWithTheFirstAddressOfEach) {
+  const AddressListCase cases[] = {
+      {"in order", "File1=a\r\nFile2=b\r\n", "1\ta\tnot fetched yet\n2\tb\tnot fetched yet\n"},
+      {"out of order", "File2=b\r\nFile1=a\r\n", "1\ta\tnot fetched yet\n2\tb\tnot fetched yet\n"},
+      {"a number twice", "File1=a\r\nFile2=b\r\nFile1=c\r\nFile2=d\r\n",
+       "1\ta\tnot fetched yet\n2\tb\tnot fetched yet\n"},
+      {"a gap", "File1=a\r\nFile3=c\r\nFile4=d\r\n", "1\ta\tnot fetched yet\n"},
+      {"no entry one", "File2=b\r\n", ""},
+      {"keys that are no entry", "Files=x\r\nFile01=y\r\nfile1 = a \r\nno equals\r\nFILE2=b\r\n",
+       "1\ta\tnot fetched yet\n2\tb\tnot fetched yet\n"},
+      {"an empty address", "File1=\r\nFile2=b\r\n", "1\t\tnot fetched yet\n2\tb\tnot fetched yet\n"},
+  };
+  AppendEntriesToAddressList({"http://h/1"});
+  const std::string list = Org::ProjectDatabankPath(kProject, "URL list");
+  const std::string header = tree.Read(list).substr(0, tree.Read(list).find("File1="));
+  for (const AddressListCase& c : cases) {
+    tree.Write(list, header + c.lines);
+    std::ostringstream out;
+    RunListCommand(false, out, false);
+    EXPECT_EQ(out.str(), c.printed) << c.what;
+  }
+}
+
 TEST_F(ListCommandTest, AMissingListIsEmptyAndStaysMissing) {
   EXPECT_EQ(ListText(ReadListedEntries()), "");
   EXPECT_EQ(ListJson(ReadListedEntries()), "[\n]\n");
