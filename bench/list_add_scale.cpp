@@ -4,11 +4,16 @@
 // list, a rewrite per added entry or an insert at a vector's front shows here as a
 // ratio of 2x and more.
 //
+// A listing holds each address once, not an entry, a line of text and a table's node
+// each: the memory that `list` needs beyond its fixed start grows by at most a few times
+// the address list's own bytes.
+//
 // The list is listed as a scan leaves it: nine entries in ten recorded in "Local
 // copies" with their page files, half of those stored and half failed (empty).
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,11 +37,16 @@ constexpr int kRuns = 3;
 // (callgrind gives 0.95x to 1.0x); the rest is room for hash tables and page cache ten
 // times larger, while any term that grows with the list's length costs 2x or more.
 constexpr double kPerEntryAtMost = 1.2;
+// The peak's growth from 10,000 to 100,000 entries against the address list's growth.
+// Addresses held once in one block come to about 2x (the block, its index and the
+// page files' sizes); a listing held whole as entries and text came to 10x.
+constexpr double kListMemoryAtMost = 3.0;
 
 struct Figures {
   double seconds = 0;  // median of kRuns
   long peakKilobytes = 0;
-  std::string problem;  // empty when every run counts
+  uintmax_t listBytes = 0;  // the address list's file
+  std::string problem;      // empty when every run counts
 };
 
 std::string PlaceFor(int count) {
@@ -147,7 +157,10 @@ std::string CheckListing(const std::string& path, int count) {
 Figures List(const std::string& place, int count) {
   const std::string output = place + "/list.out";
   auto run = [&](int) { return RunTarnwick(place, {"list"}, output); };
-  return MedianOf(run, [&] { return CheckListing(output, count); });
+  Figures figures = MedianOf(run, [&] { return CheckListing(output, count); });
+  std::error_code error;
+  figures.listBytes = std::filesystem::file_size(ProgramDir(place) + "/URL list", error);
+  return figures;
 }
 
 std::string PerEntry(const char* what, const Figures& figures, int count) {
@@ -169,6 +182,25 @@ GoalFigure PerEntryGoal(const std::string& what, const Figures& small, const Fig
   return goal;
 }
 
+std::string Growth(const char* what, double bytes) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s %.1f MB", what, bytes / (1 << 20));
+  return text;
+}
+
+GoalFigure ListMemoryGoal(const Figures& small, const Figures& large) {
+  const double peakGrowth = (large.peakKilobytes - small.peakKilobytes) * 1024.0;
+  const double listGrowth = static_cast<double>(large.listBytes) - static_cast<double>(small.listBytes);
+  GoalFigure goal{"3. list, peak memory growth from 10,000 to 100,000 vs the address list's",
+                  Growth("peak grew", peakGrowth),
+                  Growth("list grew", listGrowth),
+                  std::nullopt,
+                  kListMemoryAtMost,
+                  large.problem.empty() ? small.problem : large.problem};
+  if (goal.problem.empty() && listGrowth > 0) goal.ratio = peakGrowth / listGrowth;
+  return goal;
+}
+
 void PrintFigures(const char* command, int count, const Figures& figures) {
   std::printf("%-22s %7d entries: %7.3f s (median of %d), %6.1f us per entry, peak %6.1f MB%s%s\n", command,
               count, figures.seconds, kRuns, figures.seconds / count * 1e6, figures.peakKilobytes / 1024.0,
@@ -185,7 +217,7 @@ int main() {
     std::filesystem::remove_all(place);
     adds.push_back(AddFromFile(place, count));
     if (adds.back().problem.empty()) RecordPages(place, count);
-    lists.push_back(adds.back().problem.empty() ? List(place, count) : Figures{0, 0, "no list to print"});
+    lists.push_back(adds.back().problem.empty() ? List(place, count) : Figures{0, 0, 0, "no list to print"});
   }
   for (size_t i = 0; i < places.size(); ++i) PrintFigures("tarnwick add -i FILE", places[i].first, adds[i]);
   for (size_t i = 0; i < places.size(); ++i) PrintFigures("tarnwick list", places[i].first, lists[i]);
@@ -193,6 +225,7 @@ int main() {
   int status = bench_support::PrintGoalTable({
       PerEntryGoal("1. add -i, time per entry at 100,000 vs at 10,000", adds[0], adds[1]),
       PerEntryGoal("2. list, time per entry at 100,000 vs at 10,000", lists[0], lists[1]),
+      ListMemoryGoal(lists[0], lists[1]),
   });
   for (const auto& [count, place] : places) std::filesystem::remove_all(place);
   return status;

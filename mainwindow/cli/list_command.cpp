@@ -66,13 +66,46 @@ void ForEachListLine(const std::string& list, Take take) {
   }
 }
 
-// Number and value of each "File" + number line of a project list, the first of each.
-std::unordered_map<int32_t, std::string> ListEntries(const std::string& list) {
-  std::unordered_map<int32_t, std::string> entries;
-  ForEachListLine(list,
-                  [&](int32_t number, std::string value) { entries.emplace(number, std::move(value)); });
-  return entries;
+// Sorted by number, with only the first of each number in the order they were read.
+template <typename Item>
+void KeepFirstOfEachNumber(std::vector<Item>& items) {
+  auto byNumber = [](const Item& a, const Item& b) { return a.number < b.number; };
+  auto sameNumber = [](const Item& a, const Item& b) { return a.number == b.number; };
+  std::stable_sort(items.begin(), items.end(), byNumber);
+  items.erase(std::unique(items.begin(), items.end(), sameNumber), items.end());
 }
+
+// The addresses of a list, the first of each number, held end to end in one block: a
+// list of 100,000 costs its bytes and a few more per entry, not a node and a string each.
+class ListAddresses {
+ public:
+  explicit ListAddresses(const std::string& list) {
+    ForEachListLine(list, [&](int32_t number, const std::string& value) {
+      items_.push_back({number, bytes_.size(), value.size()});
+      bytes_ += value;
+    });
+    KeepFirstOfEachNumber(items_);
+    while (static_cast<size_t>(count_) < items_.size() &&
+           items_[static_cast<size_t>(count_)].number == count_ + 1)
+      ++count_;
+  }
+  // The entries 1 to count() follow one another without a gap.
+  int32_t count() const { return count_; }
+  std::string Address(int32_t number) const {
+    const Item& item = items_[static_cast<size_t>(number) - 1];
+    return bytes_.substr(item.offset, item.length);
+  }
+
+ private:
+  struct Item {
+    int32_t number;
+    size_t offset;
+    size_t length;
+  };
+  std::string bytes_;
+  std::vector<Item> items_;
+  int32_t count_ = 0;
+};
 
 // The entry whose page a record of "Local copies" names: the record ends with the
 // page's path, letter case aside, as the scan tests it; 0 when it names none.
@@ -90,13 +123,18 @@ int32_t RecordedPage(std::string record, const std::string& prefix) {
 std::vector<bool> RecordedPages(int32_t count) {
   std::string pageOne = Lower(PagePath(1));
   const std::string prefix = pageOne.substr(0, pageOne.size() - std::string("1.html").size());
-  std::unordered_map<int32_t, int32_t> pages;
+  struct Record {
+    int32_t number;
+    int32_t page;
+  };
+  std::vector<Record> records;
   ForEachListLine("Local copies", [&](int32_t number, const std::string& record) {
-    if (!pages.contains(number)) pages.emplace(number, RecordedPage(record, prefix));
+    records.push_back({number, RecordedPage(record, prefix)});
   });
+  KeepFirstOfEachNumber(records);
   std::vector<bool> recorded(static_cast<size_t>(count) + 1);
-  for (const auto& [key, page] : pages) {
-    if (page >= 1 && page <= count) recorded[static_cast<size_t>(page)] = true;
+  for (const Record& record : records) {
+    if (record.page >= 1 && record.page <= count) recorded[static_cast<size_t>(record.page)] = true;
   }
   return recorded;
 }
@@ -159,63 +197,82 @@ const char* StateName(ListedEntry::State state) {
 
 }  // namespace
 
-std::vector<ListedEntry> ReadListedEntries() {
-  std::unordered_map<int32_t, std::string> addresses = ListEntries("URL list");
-  int32_t count = 0;
-  while (addresses.contains(count + 1)) ++count;
+void ForEachListedEntry(bool titles, const std::function<void(const ListedEntry&)>& take) {
+  const ListAddresses addresses("URL list");
+  const int32_t count = addresses.count();
   std::vector<std::optional<PageFile>> files = PageFiles(RecordedPages(count));
-  std::unordered_map<int32_t, std::string> titles = search::StoredTitles();
-  std::vector<ListedEntry> entries;
-  entries.reserve(static_cast<size_t>(count));
+  std::unordered_map<int32_t, std::string> storedTitles =
+      titles ? search::StoredTitles() : std::unordered_map<int32_t, std::string>();
   for (int32_t number = 1; number <= count; ++number) {
     ListedEntry entry;
     entry.number = number;
-    entry.address = std::move(addresses[number]);
+    entry.address = addresses.Address(number);
     if (const std::optional<PageFile>& file = files[static_cast<size_t>(number)]) {
       entry.state = file->size > 0 ? ListedEntry::State::kStored : ListedEntry::State::kFailed;
       entry.size = file->size;
       entry.written = file->written;
     }
-    auto title = titles.find(number);
-    if (entry.state == ListedEntry::State::kStored && title != titles.end()) entry.title = title->second;
-    entries.push_back(std::move(entry));
+    auto title = storedTitles.find(number);
+    if (entry.state == ListedEntry::State::kStored && title != storedTitles.end())
+      entry.title = title->second;
+    take(entry);
   }
+}
+
+std::vector<ListedEntry> ReadListedEntries(bool titles) {
+  std::vector<ListedEntry> entries;
+  ForEachListedEntry(titles, [&](const ListedEntry& entry) { entries.push_back(entry); });
   return entries;
+}
+
+std::string ListLine(const ListedEntry& entry, bool titles) {
+  std::string line = std::to_string(entry.number) + "\t" + Shown(entry.address) + "\t" + StateText(entry);
+  if (titles && !entry.title.empty()) line += "\t" + Shown(entry.title);
+  return line + "\n";
 }
 
 std::string ListText(const std::vector<ListedEntry>& entries, bool titles) {
   std::string text;
-  for (const ListedEntry& entry : entries) {
-    text += std::to_string(entry.number) + "\t" + Shown(entry.address) + "\t" + StateText(entry);
-    if (titles && !entry.title.empty()) text += "\t" + Shown(entry.title);
-    text += "\n";
-  }
+  for (const ListedEntry& entry : entries) text += ListLine(entry, titles);
   return text;
+}
+
+std::string JsonItem(const ListedEntry& entry) {
+  std::string json = "{\"number\":" + std::to_string(entry.number) +
+                     ",\"address\":" + JsonString(entry.address) + ",\"state\":\"" + StateName(entry.state) +
+                     "\"";
+  if (entry.state == ListedEntry::State::kStored) {
+    json += ",\"size\":" + std::to_string(entry.size) + ",\"date\":\"" +
+            TimeText(entry.written, "%Y-%m-%dT%H:%M:%S") + "\"";
+  }
+  if (!entry.title.empty()) json += ",\"title\":" + JsonString(entry.title);
+  return json + "}";
 }
 
 std::string ListJson(const std::vector<ListedEntry>& entries) {
   std::string json = "[";
-  for (const ListedEntry& entry : entries) {
-    json += json.size() == 1 ? "\n" : ",\n";
-    json += "{\"number\":" + std::to_string(entry.number) + ",\"address\":" + JsonString(entry.address) +
-            ",\"state\":\"" + StateName(entry.state) + "\"";
-    if (entry.state == ListedEntry::State::kStored) {
-      json += ",\"size\":" + std::to_string(entry.size) + ",\"date\":\"" +
-              TimeText(entry.written, "%Y-%m-%dT%H:%M:%S") + "\"";
-    }
-    if (!entry.title.empty()) json += ",\"title\":" + JsonString(entry.title);
-    json += "}";
-  }
+  for (const ListedEntry& entry : entries) json += (json.size() == 1 ? "\n" : ",\n") + JsonItem(entry);
   return json + "\n]\n";
 }
 
+// Each entry is written as it is read: the listing of a long list is never held whole.
 int RunListCommand(bool json, std::ostream& out, bool terminal) {
   Data::InitDatabankAccess();
   File::InitInterfaceFileAccess();
   Org::SetBaseDirectory();
   Org::RegisterProject(kProject);
-  std::vector<ListedEntry> entries = ReadListedEntries();
-  out << (json ? ListJson(entries) : ListText(entries, terminal)) << std::flush;
+  if (json) {
+    const char* separator = "\n";
+    out << "[";
+    ForEachListedEntry(true, [&](const ListedEntry& entry) {
+      out << separator << JsonItem(entry);
+      separator = ",\n";
+    });
+    out << "\n]\n";
+  } else {
+    ForEachListedEntry(terminal, [&](const ListedEntry& entry) { out << ListLine(entry, terminal); });
+  }
+  out << std::flush;
   return 0;
 }
 

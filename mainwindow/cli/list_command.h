@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -21,12 +22,17 @@ struct ListedEntry {
   std::string title;        // stored: the page's title from the search index, if it has one
 };
 
-// The entries 1 to the length of the address list; databank access is started.
-std::vector<ListedEntry> ReadListedEntries();
+// Calls take(entry) for the entries 1 to the length of the address list, in order,
+// one at a time, so that a long list is never held whole; databank access is started.
+// Titles are read from the search index only when asked for.
+void ForEachListedEntry(bool titles, const std::function<void(const ListedEntry&)>& take);
+std::vector<ListedEntry> ReadListedEntries(bool titles = true);
 
 // One line per entry, "NUMBER\tADDRESS\tSTATE", with "\tTITLE" after it when titles are
 // asked for and the page has one; or a JSON array, with every title there is.
+std::string ListLine(const ListedEntry& entry, bool titles);
 std::string ListText(const std::vector<ListedEntry>& entries, bool titles = false);
+std::string JsonItem(const ListedEntry& entry);
 std::string ListJson(const std::vector<ListedEntry>& entries);
 
 // Titles go to a terminal only: scripts that read the three columns keep them.

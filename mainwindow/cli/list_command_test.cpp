@@ -5,6 +5,7 @@
 #include <utime.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,37 @@ INSTANTIATE_TEST_SUITE_P(
                  State::kNotFetched}),
     [](const testing::TestParamInfo<PageCase>& info) { return "Case" + std::to_string(info.index); });
 
+struct AddressListCase {
+  const char* what;
+  const char* lines;  // of the address list, after its header lines
+  const char* printed;
+};
+
+// A list written by hand or by another program: its lines in any order, a number twice,
+// a gap, keys that are no entry.
+TEST_F(ListCommandTest, TheEntriesRunFromOneToTheFirstGapWithTheFirstAddressOfEach) {
+  const AddressListCase cases[] = {
+      {"in order", "File1=a\r\nFile2=b\r\n", "1\ta\tnot fetched yet\n2\tb\tnot fetched yet\n"},
+      {"out of order", "File2=b\r\nFile1=a\r\n", "1\ta\tnot fetched yet\n2\tb\tnot fetched yet\n"},
+      {"a number twice", "File1=a\r\nFile2=b\r\nFile1=c\r\nFile2=d\r\n",
+       "1\ta\tnot fetched yet\n2\tb\tnot fetched yet\n"},
+      {"a gap", "File1=a\r\nFile3=c\r\nFile4=d\r\n", "1\ta\tnot fetched yet\n"},
+      {"no entry one", "File2=b\r\n", ""},
+      {"keys that are no entry", "Files=x\r\nFile01=y\r\nfile1 = a \r\nno equals\r\nFILE2=b\r\n",
+       "1\ta\tnot fetched yet\n2\tb\tnot fetched yet\n"},
+      {"an empty address", "File1=\r\nFile2=b\r\n", "1\t\tnot fetched yet\n2\tb\tnot fetched yet\n"},
+  };
+  AppendEntriesToAddressList({"http://h/1"});
+  const std::string list = Org::ProjectDatabankPath(kProject, "URL list");
+  const std::string header = tree.Read(list).substr(0, tree.Read(list).find("File1="));
+  for (const AddressListCase& c : cases) {
+    tree.Write(list, header + c.lines);
+    std::ostringstream out;
+    RunListCommand(false, out, false);
+    EXPECT_EQ(out.str(), c.printed) << c.what;
+  }
+}
+
 TEST_F(ListCommandTest, AMissingListIsEmptyAndStaysMissing) {
   EXPECT_EQ(ListText(ReadListedEntries()), "");
   EXPECT_EQ(ListJson(ReadListedEntries()), "[\n]\n");
@@ -219,6 +251,58 @@ TEST_F(ListCommandTest, StoredPagesShowTheirTitlesOnATerminalAndInJson) {
             "{\"number\":4,\"address\":\"http://h/4\",\"state\":\"stored\",\"size\":11,"
             "\"date\":\"2026-12-13T17:52:38\"}\n"
             "]\n");
+}
+
+struct ListingCase {
+  bool json;
+  bool terminal;
+  const char* printed;
+};
+
+// The command writes each entry as it reads it; what it writes stays the listing,
+// byte for byte, in each of its forms.
+TEST_F(ListCommandTest, TheCommandPrintsTheListingInEachForm) {
+  AppendEntriesToAddressList({"http://h/1", "http://h/2", "http://h/3"});
+  std::string copies = Org::ProjectDatabankPath(kProject, "Local copies");
+  for (const char* record : {"zel:///C:\\Prog\\Web1.html", "zel:///C:\\Prog\\Web2.html"}) {
+    Data::AppendSerial(copies, "File", record);
+  }
+  WritePage("Web1.html", "<p>one</p>");
+  WritePage("Web2.html", "");
+  testing_support::WriteIndex(tree.Host("C:\\Prog\\Search index.db"), {{1, "One", "one"}});
+  const ListingCase cases[] = {
+      {false, false,
+       "1\thttp://h/1\tstored 10 bytes 2026-12-13 17:52:38\n"
+       "2\thttp://h/2\tfailed\n"
+       "3\thttp://h/3\tnot fetched yet\n"},
+      {false, true,
+       "1\thttp://h/1\tstored 10 bytes 2026-12-13 17:52:38\tOne\n"
+       "2\thttp://h/2\tfailed\n"
+       "3\thttp://h/3\tnot fetched yet\n"},
+      {true, false,
+       "[\n"
+       "{\"number\":1,\"address\":\"http://h/1\",\"state\":\"stored\",\"size\":10,"
+       "\"date\":\"2026-12-13T17:52:38\",\"title\":\"One\"},\n"
+       "{\"number\":2,\"address\":\"http://h/2\",\"state\":\"failed\"},\n"
+       "{\"number\":3,\"address\":\"http://h/3\",\"state\":\"not fetched yet\"}\n"
+       "]\n"},
+  };
+  for (const ListingCase& c : cases) {
+    std::ostringstream out;
+    EXPECT_EQ(RunListCommand(c.json, out, c.terminal), 0);
+    EXPECT_EQ(out.str(), c.printed) << "json " << c.json << ", terminal " << c.terminal;
+  }
+}
+
+TEST_F(ListCommandTest, TheCommandPrintsAnEmptyListAsNothingOrAnEmptyArray) {
+  for (bool terminal : {false, true}) {
+    std::ostringstream out;
+    RunListCommand(false, out, terminal);
+    EXPECT_EQ(out.str(), "") << "terminal " << terminal;
+  }
+  std::ostringstream json;
+  RunListCommand(true, json, false);
+  EXPECT_EQ(json.str(), "[\n]\n");
 }
 
 TEST_F(ListCommandTest, AnIndexThatCannotBeReadLeavesTheListWithoutTitles) {

@@ -5,17 +5,13 @@
 #include <optional>
 #include <utility>
 
+#include "mainwindow/transfer/curl_start.h"
 #include "mainwindow/transfer/retry_policy.h"
 #include "platform/host.h"
 
 namespace transfer {
 
 namespace {
-
-void EnsureCurlReady() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)ready;
-}
 
 // "host:port" of an address, so fetches to one server can be counted; empty when
 // the address does not parse (the fetch then fails on its own).
@@ -55,7 +51,7 @@ FetchResult FailedFetch(FetchId id, std::string reason) {
 Fetcher::Fetcher(FetchOptions options) : options_(std::move(options)) {
   options_.jobs = std::max(options_.jobs, 1);
   options_.perHost = std::max(options_.perHost, 1);
-  EnsureCurlReady();
+  StartCurl();
   multi_ = curl_multi_init();
   if (multi_) {
     curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(options_.jobs));
