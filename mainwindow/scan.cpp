@@ -26,9 +26,14 @@ std::string Address(int32_t entry) {
 }
 
 // A recorded page counts as stored only while its file has content: a file that was
-// emptied by a failed fetch, or removed, is fetched again.
-bool IsStored(const std::string& pagePath) {
-  return Org::IsInProjectList(kProject, "Local copies", pagePath) && PageLength(pagePath) > 0;
+// emptied by a failed fetch, or removed, is fetched again. seen receives what the stat
+// of a recorded page's file told.
+bool IsStored(const std::string& pagePath, std::optional<platform::FileInfo>* seen = nullptr) {
+  if (!Org::IsInProjectList(kProject, "Local copies", pagePath)) return false;
+  std::optional<platform::FileInfo> info = platform::StatFile(pagePath);
+  const bool stored = info && info->size > 0;
+  if (seen != nullptr && stored) *seen = std::move(info);
+  return stored;
 }
 
 std::string ValidatorsHostPath() {
@@ -128,7 +133,7 @@ std::optional<EntryReport> Indexer::ScanEntry(int32_t entry, int32_t count) {
   report.address = Address(entry);
   window_.ShowAddress(report.address);
   std::string path = PagePath(entry);
-  const bool stored = IsStored(path);
+  const bool stored = IsStored(path, &report.pageFile);
   if (stored && mode_ == ScanMode::kNewPages) {
     transfers_.Skip(entry);
     report.outcome = EntryOutcome::kSkipped;

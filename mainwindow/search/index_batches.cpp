@@ -43,8 +43,8 @@ bool IndexBatches::Differs(const StoredPage& page) {
       return false;
     }
   }
-  auto indexed = stamps_->find(page.entry);
-  return (indexed == stamps_->end() ? std::string() : indexed->second) != PageStamp(page.hostPath);
+  const uint64_t now = page.seenStampKey ? *page.seenStampKey : StampKey(PageStamp(page.hostPath));
+  return stamps_->Key(page.entry) != now;
 }
 
 bool IndexBatches::Waiting(int32_t entry) {
@@ -66,9 +66,9 @@ void IndexBatches::Put(const StoredPage& page, std::string_view contentType) {
     if (!(record ? index->Put(*record) : index->Remove(page.entry))) return Stop();
     if (stamps_) {
       if (record) {
-        (*stamps_)[page.entry] = record->stamp;
+        stamps_->Set(page.entry, StampKey(record->stamp));
       } else {
-        stamps_->erase(page.entry);
+        stamps_->Erase(page.entry);
       }
     }
   } catch (const std::exception& error) {

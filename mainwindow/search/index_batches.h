@@ -10,11 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "mainwindow/search/page_stamps.h"
 #include "mainwindow/search/search_index.h"
 #include "mainwindow/search/stored_page.h"
 
@@ -69,7 +69,7 @@ class IndexBatches {
   double batchStart_ = 0;
   std::string notes_;
   // The indexed pages' stamps, read once: a scan that finds its pages stored asks for each.
-  std::optional<std::unordered_map<int32_t, std::string>> stamps_;
+  std::optional<PageStamps> stamps_;
   std::optional<std::unordered_set<int32_t>> waiting_;
 };
 

@@ -24,6 +24,7 @@ void ScanIndexing::EntryDone(const EntryReport& report) {
   page.address = report.address;
   page.path = PagePath(report.number);
   page.hostPath = platform::HostPath(page.path).value_or("");
+  if (report.pageFile) page.seenStampKey = search::StampKey(search::PageStamp(*report.pageFile));
   if (report.outcome == EntryOutcome::kStored || report.outcome == EntryOutcome::kUpdated) {
     writer_->PagePlaced(page, report.contentType);
   } else {

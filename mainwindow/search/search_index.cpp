@@ -87,6 +87,13 @@ class Statement {
     return code_ = sqlite3_step(statement_);
   }
   int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+  // Valid until the next step or reset.
+  std::string_view TextView(int column) const {
+    const unsigned char* text = sqlite3_column_text(statement_, column);
+    return text ? std::string_view(reinterpret_cast<const char*>(text),
+                                   sqlite3_column_bytes(statement_, column))
+                : std::string_view();
+  }
   std::string Text(int column) const {
     const unsigned char* text = sqlite3_column_text(statement_, column);
     return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement_, column))
@@ -365,10 +372,11 @@ bool SearchIndex::Titles(std::unordered_map<int32_t, std::string>& titles) {
   return code == SQLITE_DONE || Fail(code, "cannot read the search index");
 }
 
-bool SearchIndex::Stamps(std::unordered_map<int32_t, std::string>& stamps) {
-  Statement query(db_, "SELECT entry, stamp FROM pages");
+bool SearchIndex::Stamps(PageStamps& stamps) {
+  Statement query(db_, "SELECT entry, stamp FROM pages ORDER BY entry");
   int code;
-  while ((code = query.Step()) == SQLITE_ROW) stamps[static_cast<int32_t>(query.Int(0))] = query.Text(1);
+  while ((code = query.Step()) == SQLITE_ROW)
+    stamps.Add(static_cast<int32_t>(query.Int(0)), query.TextView(1));
   return code == SQLITE_DONE || Fail(code, "cannot read the search index");
 }
 
