@@ -118,6 +118,8 @@ class SearchIndex {
   // the last result code.
   int Forget(int32_t entry);
   bool CreateSchema();
+  // Makes an index of long words the present kind, its words read again from its pages.
+  bool Upgrade();
   // The statement of this text, prepared once per connection, reset for new bindings.
   Statement& Prepared(const char* sql);
   bool SchemaVersion(int64_t& version);
