@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ostream>
 
+#include "platform/host.h"
 #include "platform/resolve.h"
 
 namespace search {
@@ -66,6 +67,20 @@ void IndexWriter::Finish(double seconds) {
   TellNotes();
 }
 
+void IndexWriter::FinishWithin(double seconds) {
+  bool canSettle = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    canSettle = SecondsToSettle() <= seconds;
+  }
+  Finish(canSettle ? seconds : 0);
+}
+
+double IndexWriter::SecondsToSettle() const {
+  const double perPage = pagesIndexed_ > 0 ? indexingSeconds_ / pagesIndexed_ : kAssumedPageSeconds;
+  return static_cast<double>(queue_.size()) * perPage;
+}
+
 bool IndexWriter::stopped() {
   std::lock_guard<std::mutex> lock(mutex_);
   return stopped_ || finishing_;
@@ -118,13 +133,19 @@ bool IndexWriter::Step(IndexBatches& batches, std::unique_lock<std::mutex>& lock
   // At the end, or far behind the scan: the page waits in the index for the next search.
   const bool handOn = finishing_ || queue_.size() >= kBacklogPages;
   lock.unlock();
+  const double start = platform::host().ElapsedSeconds();
   if (handOn) {
     batches.HandOn(job);
   } else {
     batches.Take(job);
   }
   batches.CommitIfDue();
+  const double took = platform::host().ElapsedSeconds() - start;
   lock.lock();
+  if (!handOn) {
+    indexingSeconds_ += took;
+    ++pagesIndexed_;
+  }
   return true;
 }
 

@@ -21,11 +21,17 @@
 namespace search {
 
 // The most that waiting for the writer at a scan's end may add to the scan, as a share
-// of the scan's own time, and the least wait for a short scan, in seconds.
+// of the scan's own time, and the least wait for a short scan, in seconds. The scan
+// waits only for a writer that can finish in that time: one further behind would make
+// every fast scan that much slower and still leave pages waiting.
 inline constexpr double kScanShare = 0.2;
 inline constexpr double kLeastFinishSeconds = 0.02;
-// Pages queued beyond this wait in the index for the next search rather than in memory.
-inline constexpr size_t kBacklogPages = 10000;
+// What indexing a page is taken to cost before the writer has timed one.
+inline constexpr double kAssumedPageSeconds = 0.002;
+// Pages queued beyond this wait in the index for the next search rather than in memory:
+// a queued page costs a few hundred bytes, and a writer that far behind a scan would not
+// catch up before its end.
+inline constexpr size_t kBacklogPages = 1000;
 // Pages queued before the waiting worker is woken; fewer wait at most kBatchSeconds. Waking
 // it for every page would cost the scan a context switch per entry.
 inline constexpr size_t kWakeAtPages = 64;
@@ -50,6 +56,9 @@ class IndexWriter {
   // Flush, then the pages still queued wait in the index for the next search; the
   // writer takes no more pages.
   void Finish(double seconds);
+  // Finish, waiting at most seconds, and not at all when the pages queued would take
+  // the writer longer, as far as its time per page so far tells.
+  void FinishWithin(double seconds);
   // After a problem that ended indexing, or Finish.
   bool stopped();
 
@@ -60,6 +69,8 @@ class IndexWriter {
   // and returns with lock held.
   bool Step(IndexBatches& batches, std::unique_lock<std::mutex>& lock);
   bool Settled() const { return queue_.empty() && !uncommitted_; }
+  // How long the writer would take for the pages queued. Called with mutex_ held.
+  double SecondsToSettle() const;
   void TellNotes();
 
   std::string path_;
@@ -73,6 +84,9 @@ class IndexWriter {
   bool finishing_ = false;
   bool stopped_ = false;
   std::string pendingNotes_;
+  // What indexing the pages so far took, for SecondsToSettle.
+  double indexingSeconds_ = 0;
+  int64_t pagesIndexed_ = 0;
   // The worker: last, so that it starts once the rest is made.
   std::thread worker_;
 };

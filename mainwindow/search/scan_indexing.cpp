@@ -32,7 +32,7 @@ void ScanIndexing::EntryDone(const EntryReport& report) {
   }
   if (report.number != report.count || atScanEnd_ == AtScanEnd::kGoOn) return;
   const double scanSeconds = platform::host().ElapsedSeconds() - scanStart_;
-  writer_->Finish(std::max(search::kLeastFinishSeconds, search::kScanShare * scanSeconds));
+  writer_->FinishWithin(std::max(search::kLeastFinishSeconds, search::kScanShare * scanSeconds));
   writer_.reset();
 }
 

@@ -32,6 +32,9 @@ CREATE VIRTUAL TABLE page_words USING fts5(title, body, content='page_content', 
 INSERT INTO page_words(page_words, rank) VALUES('rank', 'bm25(10.0, 1.0)');
 PRAGMA user_version = 2;
 )";
+// A writer appends pages and the engine's new segments: what it reads again is little,
+// and the system's file cache holds it anyway.
+constexpr char kWriterCache[] = "PRAGMA cache_size = -512";
 // The words of every page again, from their kept text.
 constexpr char kRewordPages[] = "INSERT INTO page_words(page_words) VALUES('rebuild');";
 
@@ -144,7 +147,7 @@ SearchIndex::SearchIndex(const std::string& hostPath, Mode mode, int busyMillis)
   if (!SchemaVersion(version)) return;
   if (version == kSchemaVersion || version == kLongWordsVersion) {
     if (mode == Mode::kWrite && Exec("PRAGMA journal_mode = WAL") && Exec("PRAGMA synchronous = NORMAL") &&
-        version == kLongWordsVersion)
+        Exec(kWriterCache) && version == kLongWordsVersion)
       Upgrade();
     return;
   }
@@ -185,7 +188,7 @@ bool SearchIndex::CreateSchema() {
   // Pages large enough for several rows of packed text each: at the default size most
   // would hold one row and leave the rest empty.
   if (!Exec("PRAGMA page_size = 16384") || !Exec("PRAGMA journal_mode = WAL") ||
-      !Exec("PRAGMA synchronous = NORMAL") || !Exec("BEGIN IMMEDIATE"))
+      !Exec("PRAGMA synchronous = NORMAL") || !Exec(kWriterCache) || !Exec("BEGIN IMMEDIATE"))
     return false;
   int64_t version = 0;
   int64_t tables = 0;
