@@ -2,11 +2,11 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
 #include <chrono>
 #include <ostream>
 
-#include "platform/host.h"
 #include "platform/resolve.h"
 
 namespace search {
@@ -14,6 +14,12 @@ namespace search {
 namespace {
 
 std::chrono::duration<double> Seconds(double seconds) { return std::chrono::duration<double>(seconds); }
+
+double ThreadProcessorSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 }  // namespace
 
@@ -133,14 +139,14 @@ bool IndexWriter::Step(IndexBatches& batches, std::unique_lock<std::mutex>& lock
   // At the end, or far behind the scan: the page waits in the index for the next search.
   const bool handOn = finishing_ || queue_.size() >= kBacklogPages;
   lock.unlock();
-  const double start = platform::host().ElapsedSeconds();
+  const double start = ThreadProcessorSeconds();
   if (handOn) {
     batches.HandOn(job);
   } else {
     batches.Take(job);
   }
   batches.CommitIfDue();
-  const double took = platform::host().ElapsedSeconds() - start;
+  const double took = ThreadProcessorSeconds() - start;
   lock.lock();
   if (!handOn) {
     indexingSeconds_ += took;

@@ -28,10 +28,8 @@ inline constexpr double kScanShare = 0.2;
 inline constexpr double kLeastFinishSeconds = 0.02;
 // What indexing a page is taken to cost before the writer has timed one.
 inline constexpr double kAssumedPageSeconds = 0.002;
-// Pages queued beyond this wait in the index for the next search rather than in memory:
-// a queued page costs a few hundred bytes, and a writer that far behind a scan would not
-// catch up before its end.
-inline constexpr size_t kBacklogPages = 1000;
+// Pages queued beyond this wait in the index for the next search rather than in memory.
+inline constexpr size_t kBacklogPages = 10000;
 // Pages queued before the waiting worker is woken; fewer wait at most kBatchSeconds. Waking
 // it for every page would cost the scan a context switch per entry.
 inline constexpr size_t kWakeAtPages = 64;
@@ -84,7 +82,8 @@ class IndexWriter {
   bool finishing_ = false;
   bool stopped_ = false;
   std::string pendingNotes_;
-  // What indexing the pages so far took, for SecondsToSettle.
+  // The writer's own processor time for the pages so far, for SecondsToSettle: when the
+  // scan waits for it, it has a processor to itself, whatever it had while the scan ran.
   double indexingSeconds_ = 0;
   int64_t pagesIndexed_ = 0;
   // The worker: last, so that it starts once the rest is made.
