@@ -83,8 +83,8 @@ void IndexWriter::FinishWithin(double seconds) {
 }
 
 double IndexWriter::SecondsToSettle() const {
-  const double perPage = pagesIndexed_ > 0 ? indexingSeconds_ / pagesIndexed_ : kAssumedPageSeconds;
-  return static_cast<double>(queue_.size()) * perPage;
+  if (pagesIndexed_ == 0) return 0;
+  return static_cast<double>(queue_.size()) * indexingSeconds_ / static_cast<double>(pagesIndexed_);
 }
 
 bool IndexWriter::stopped() {

@@ -26,8 +26,6 @@ namespace search {
 // every fast scan that much slower and still leave pages waiting.
 inline constexpr double kScanShare = 0.2;
 inline constexpr double kLeastFinishSeconds = 0.02;
-// What indexing a page is taken to cost before the writer has timed one.
-inline constexpr double kAssumedPageSeconds = 0.002;
 // Pages queued beyond this wait in the index for the next search rather than in memory.
 inline constexpr size_t kBacklogPages = 10000;
 // Pages queued before the waiting worker is woken; fewer wait at most kBatchSeconds. Waking
@@ -55,7 +53,8 @@ class IndexWriter {
   // writer takes no more pages.
   void Finish(double seconds);
   // Finish, waiting at most seconds, and not at all when the pages queued would take
-  // the writer longer, as far as its time per page so far tells.
+  // the writer longer, as far as its time per page so far tells; a writer that has
+  // timed no page yet is given the seconds.
   void FinishWithin(double seconds);
   // After a problem that ended indexing, or Finish.
   bool stopped();

@@ -44,6 +44,12 @@ struct Found {
   std::string err;
 };
 
+// A scan that leaves the index alone.
+class NoIndexing : public Window::ScanObserver {
+ public:
+  void EntryDone(const Window::EntryReport&) override {}
+};
+
 class ScanSearchTest : public testing_support::IndexerTest {
  protected:
   // Serves the pages as the next entries of the address list.
@@ -88,6 +94,7 @@ class ScanSearchTest : public testing_support::IndexerTest {
 
   std::ostringstream notes;
   Window::ScanIndexing indexing{notes};
+  NoIndexing noIndexing_;
 
  private:
   int listed_ = 0;
@@ -315,6 +322,28 @@ TEST_F(ScanSearchTest, TheWriterTakesThePageFileAsTheScanSawIt) {
     Found found = Search(c.query);
     EXPECT_EQ(found.entries, c.entries) << found.out;
   }
+  EXPECT_EQ(notes.str(), "");
+}
+
+// A page that waits for the next search, passed by a later scan whose look finds it not
+// indexed, is indexed with the header it was fetched with, not by its <meta> alone.
+TEST_F(ScanSearchTest, AWaitingPageKeepsItsHeaderWhenALaterScanIndexesIt) {
+  List({Serves("<meta charset=iso-8859-1><p>Z\xC3\xBCrich</p>", "text/html; charset=utf-8")});
+  Scan(&noIndexing_);
+  {
+    search::SearchIndex index(IndexHost(), search::SearchIndex::Mode::kWrite, 1000);
+    ASSERT_TRUE(index.Defer({1, Url(1), Window::PagePath(1), "text/html; charset=utf-8"})) << index.error();
+  }
+  {
+    search::IndexWriter writer(IndexHost(), notes);
+    writer.PageSeen({1, Url(1), Window::PagePath(1), PageHost(1)});
+    writer.Finish(kLongWait);
+  }
+  search::SearchIndex reader(IndexHost(), search::SearchIndex::Mode::kRead, 100);
+  std::vector<search::PendingPage> pending;
+  ASSERT_TRUE(reader.Pending(pending)) << reader.error();
+  EXPECT_TRUE(pending.empty()) << "the writer indexed it, not the search";
+  EXPECT_EQ(Search("Z\xC3\xBCrich").entries, (std::set<int>{1}));
   EXPECT_EQ(notes.str(), "");
 }
 
