@@ -27,6 +27,16 @@ struct Case {
   std::string body;
 };
 
+void ExpectTexts(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.bytes.substr(0, 200));
+    PageText text = ExtractPageText(c.bytes, c.contentType);
+    EXPECT_EQ(text.title, c.title);
+    EXPECT_EQ(text.body, c.body);
+  }
+}
+
 TEST(PageTextTest, DecodesTheDeclaredCharacterSetAndKeepsOnlyTheTextAReaderSees) {
   const std::vector<Case> cases = {
       {"header names UTF-8, meta says otherwise", "<meta charset=iso-8859-1><p>Z\xC3\xBCrich</p>",
@@ -77,12 +87,7 @@ TEST(PageTextTest, DecodesTheDeclaredCharacterSetAndKeepsOnlyTheTextAReaderSees)
       {"a page larger than a parse in one arena", Paragraphs(std::string(20, 'x'), 60000), "", "",
        Words(std::string(20, 'x'), 60000)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PageText text = ExtractPageText(c.bytes, c.contentType);
-    EXPECT_EQ(text.title, c.title);
-    EXPECT_EQ(text.body, c.body);
-  }
+  ExpectTexts(cases);
 }
 
 TEST(PageTextTest, ReadsTrickyMarkupAsABrowserDoes) {
@@ -129,13 +134,7 @@ TEST(PageTextTest, ReadsTrickyMarkupAsABrowserDoes) {
       {"upper-case tags and attributes", "<P CLASS=x>a</P><DIV>b</DIV>", "", "", "a b"},
       {"inline elements in upper case", "<p>foot<B>ball</B></p>", "", "", "football"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SCOPED_TRACE(c.bytes);
-    PageText text = ExtractPageText(c.bytes, c.contentType);
-    EXPECT_EQ(text.title, c.title);
-    EXPECT_EQ(text.body, c.body);
-  }
+  ExpectTexts(cases);
 }
 
 TEST(PageTextTest, LooksForTheMetaCharsetOnlyInTheFirst1024Bytes) {
