@@ -51,9 +51,12 @@ EntryFacts Indexer::ReadEntryFacts(int32_t entry, const std::optional<AheadAnswe
   facts.pagePath = PagePath(entry);
   // A recorded page counts as stored only while its file has content: a file that was
   // emptied by a failed fetch, or removed, is fetched again.
-  if (Org::IsInProjectList(kProject, "Local copies", facts.pagePath))
-    facts.pageLength = PageLength(facts.pagePath);
+  if (Org::IsInProjectList(kProject, "Local copies", facts.pagePath)) {
+    facts.pageFile = platform::StatFile(facts.pagePath);
+    facts.pageLength = facts.pageFile ? facts.pageFile->size : -1;
+  }
   facts.stored = facts.pageLength > 0;
+  if (!facts.stored) facts.pageFile.reset();
   facts.address = ahead ? ahead->address : Address(entry);
   if (facts.stored && mode_ == ScanMode::kNewPages) return facts;
   facts.pageHostPath =
@@ -160,6 +163,7 @@ std::optional<EntryReport> Indexer::ScanEntry(int32_t entry, int32_t count) {
   report.number = entry;
   report.count = count;
   report.address = facts.address;
+  report.pageFile = facts.pageFile;
   window_.ShowAddress(report.address);
   if (facts.stored && mode_ == ScanMode::kNewPages) {
     transfers_.Skip(entry);

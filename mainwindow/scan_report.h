@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/files.h"
 
 namespace Window {
 
@@ -18,6 +21,8 @@ struct EntryReport {
   std::string reason;           // why a fetch failed
   bool keptStoredCopy = false;  // failed, and the page stored before stays
   std::string contentType{};    // the Content-Type header of a stored page
+  // The page file as the scan found it when it found the page stored; unset otherwise.
+  std::optional<platform::FileInfo> pageFile{};
 };
 
 class ScanObserver {

@@ -30,7 +30,10 @@ void IndexBatches::Take(const IndexJob& job) {
 }
 
 void IndexBatches::Follow(const StoredPage& page) {
-  if (Differs(page)) Put(page, "");
+  if (!Differs(page)) return;
+  // A page that waits for the next search keeps the header it was fetched with.
+  const std::string* waitingType = Waiting(page.entry);
+  Put(page, waitingType != nullptr ? *waitingType : std::string());
 }
 
 bool IndexBatches::Differs(const StoredPage& page) {
@@ -43,19 +46,20 @@ bool IndexBatches::Differs(const StoredPage& page) {
       return false;
     }
   }
-  auto indexed = stamps_->find(page.entry);
-  return (indexed == stamps_->end() ? std::string() : indexed->second) != PageStamp(page.hostPath);
+  const uint64_t now = page.seenStampKey ? *page.seenStampKey : StampKey(PageStamp(page.hostPath));
+  return stamps_->Key(page.entry) != now;
 }
 
-bool IndexBatches::Waiting(int32_t entry) {
+const std::string* IndexBatches::Waiting(int32_t entry) {
   if (!waiting_) {
     waiting_.emplace();
     std::vector<PendingPage> pending;
     if (index_ && index_->Pending(pending)) {
-      for (const PendingPage& page : pending) waiting_->insert(page.entry);
+      for (PendingPage& page : pending) waiting_->emplace(page.entry, std::move(page.contentType));
     }
   }
-  return waiting_->contains(entry);
+  auto found = waiting_->find(entry);
+  return found != waiting_->end() ? &found->second : nullptr;
 }
 
 void IndexBatches::Put(const StoredPage& page, std::string_view contentType) {
@@ -64,11 +68,12 @@ void IndexBatches::Put(const StoredPage& page, std::string_view contentType) {
   try {
     std::optional<IndexedPage> record = ReadStoredPage(page, contentType);
     if (!(record ? index->Put(*record) : index->Remove(page.entry))) return Stop();
+    if (waiting_) waiting_->erase(page.entry);
     if (stamps_) {
       if (record) {
-        (*stamps_)[page.entry] = record->stamp;
+        stamps_->Set(page.entry, StampKey(record->stamp));
       } else {
-        stamps_->erase(page.entry);
+        stamps_->Erase(page.entry);
       }
     }
   } catch (const std::exception& error) {

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "mainwindow/search/page_stamps.h"
 #include "mainwindow/search/search_index.h"
 #include "mainwindow/search/stored_page.h"
 
@@ -58,8 +58,9 @@ class IndexBatches {
   void Follow(const StoredPage& page);
   // False when the index holds the page as its file is now, or cannot be read.
   bool Differs(const StoredPage& page);
-  // Whether the entry already waits in the index for the next search.
-  bool Waiting(int32_t entry);
+  // The Content-Type header of the entry's page when it waits in the index for the next
+  // search; null when it does not.
+  const std::string* Waiting(int32_t entry);
   void Put(const StoredPage& page, std::string_view contentType);
   void Stop();
 
@@ -69,8 +70,8 @@ class IndexBatches {
   double batchStart_ = 0;
   std::string notes_;
   // The indexed pages' stamps, read once: a scan that finds its pages stored asks for each.
-  std::optional<std::unordered_map<int32_t, std::string>> stamps_;
-  std::optional<std::unordered_set<int32_t>> waiting_;
+  std::optional<PageStamps> stamps_;
+  std::optional<std::unordered_map<int32_t, std::string>> waiting_;
 };
 
 }  // namespace search

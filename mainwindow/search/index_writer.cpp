@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
 #include <chrono>
 #include <ostream>
@@ -13,6 +14,12 @@ namespace search {
 namespace {
 
 std::chrono::duration<double> Seconds(double seconds) { return std::chrono::duration<double>(seconds); }
+
+double ThreadProcessorSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 }  // namespace
 
@@ -64,6 +71,20 @@ void IndexWriter::Finish(double seconds) {
   // Bounded: the page in hand, then one short write per page still queued.
   worker_.join();
   TellNotes();
+}
+
+void IndexWriter::FinishWithin(double seconds) {
+  bool canSettle = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    canSettle = SecondsToSettle() <= seconds;
+  }
+  Finish(canSettle ? seconds : 0);
+}
+
+double IndexWriter::SecondsToSettle() const {
+  if (pagesIndexed_ == 0) return 0;
+  return static_cast<double>(queue_.size()) * indexingSeconds_ / static_cast<double>(pagesIndexed_);
 }
 
 bool IndexWriter::stopped() {
@@ -118,13 +139,19 @@ bool IndexWriter::Step(IndexBatches& batches, std::unique_lock<std::mutex>& lock
   // At the end, or far behind the scan: the page waits in the index for the next search.
   const bool handOn = finishing_ || queue_.size() >= kBacklogPages;
   lock.unlock();
+  const double start = ThreadProcessorSeconds();
   if (handOn) {
     batches.HandOn(job);
   } else {
     batches.Take(job);
   }
   batches.CommitIfDue();
+  const double took = ThreadProcessorSeconds() - start;
   lock.lock();
+  if (!handOn) {
+    indexingSeconds_ += took;
+    ++pagesIndexed_;
+  }
   return true;
 }
 

@@ -21,7 +21,9 @@
 namespace search {
 
 // The most that waiting for the writer at a scan's end may add to the scan, as a share
-// of the scan's own time, and the least wait for a short scan, in seconds.
+// of the scan's own time, and the least wait for a short scan, in seconds. The scan
+// waits only for a writer that can finish in that time: one further behind would make
+// every fast scan that much slower and still leave pages waiting.
 inline constexpr double kScanShare = 0.2;
 inline constexpr double kLeastFinishSeconds = 0.02;
 // Pages queued beyond this wait in the index for the next search rather than in memory.
@@ -50,6 +52,10 @@ class IndexWriter {
   // Flush, then the pages still queued wait in the index for the next search; the
   // writer takes no more pages.
   void Finish(double seconds);
+  // Finish, waiting at most seconds, and not at all when the pages queued would take
+  // the writer longer, as far as its time per page so far tells; a writer that has
+  // timed no page yet is given the seconds.
+  void FinishWithin(double seconds);
   // After a problem that ended indexing, or Finish.
   bool stopped();
 
@@ -60,6 +66,8 @@ class IndexWriter {
   // and returns with lock held.
   bool Step(IndexBatches& batches, std::unique_lock<std::mutex>& lock);
   bool Settled() const { return queue_.empty() && !uncommitted_; }
+  // How long the writer would take for the pages queued. Called with mutex_ held.
+  double SecondsToSettle() const;
   void TellNotes();
 
   std::string path_;
@@ -73,6 +81,10 @@ class IndexWriter {
   bool finishing_ = false;
   bool stopped_ = false;
   std::string pendingNotes_;
+  // The writer's own processor time for the pages so far, for SecondsToSettle: when the
+  // scan waits for it, it has a processor to itself, whatever it had while the scan ran.
+  double indexingSeconds_ = 0;
+  int64_t pagesIndexed_ = 0;
   // The worker: last, so that it starts once the rest is made.
   std::thread worker_;
 };

@@ -14,6 +14,9 @@ constexpr size_t kLengthBytes = 4;
 constexpr uint64_t kMaxText = 0xFFFFFFFFu;
 // No deflate stream grows more than this when inflated.
 constexpr uint64_t kMaxInflation = 1032;
+// The fastest level: the text is packed once per page as the scan goes, and any level
+// reads back alike.
+constexpr int kPackLevel = Z_BEST_SPEED;
 
 }  // namespace
 
@@ -23,7 +26,7 @@ std::string PackText(std::string_view text) {
   std::string packed(kLengthBytes + packedLength, '\0');
   for (size_t i = 0; i < kLengthBytes; ++i) packed[i] = static_cast<char>((text.size() >> (8 * i)) & 0xFF);
   if (compress2(reinterpret_cast<Bytef*>(packed.data() + kLengthBytes), &packedLength,
-                reinterpret_cast<const Bytef*>(text.data()), text.size(), Z_DEFAULT_COMPRESSION) != Z_OK)
+                reinterpret_cast<const Bytef*>(text.data()), text.size(), kPackLevel) != Z_OK)
     throw std::bad_alloc();
   packed.resize(kLengthBytes + packedLength);
   return packed;

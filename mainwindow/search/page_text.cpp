@@ -1,12 +1,11 @@
 #include "mainwindow/search/page_text.h"
 
-#include <gumbo.h>
+#include <algorithm>
+#include <array>
 
-#include <cstddef>
-#include <memory>
-#include <vector>
-
+#include "mainwindow/search/character_references.h"
 #include "mainwindow/search/charset.h"
+#include "mainwindow/search/html_scanner.h"
 
 namespace search {
 
@@ -15,196 +14,153 @@ namespace {
 // Browsers look this far into a page for the character set it declares.
 constexpr size_t kCharsetPrescanBytes = 1024;
 
-// Pages up to this size are parsed into an arena; a larger one could make it hold
-// many times the page in outgrown buffers.
-constexpr size_t kArenaPageBytes = 1 << 20;
-
-// Gumbo allocates every node, string and vector on its own and frees each again;
-// most of that work goes when a page's parse takes its memory from one arena, freed
-// whole.
-class ParseArena {
- public:
-  static void* Allocate(void* self, size_t size) { return static_cast<ParseArena*>(self)->Take(size); }
-  static void Deallocate(void*, void*) {}
-
- private:
-  static constexpr size_t kBlockBytes = 64 * 1024;
-  static constexpr size_t kAlign = alignof(std::max_align_t);
-
-  void* Take(size_t size) {
-    size = (size + kAlign - 1) / kAlign * kAlign;
-    if (size > kBlockBytes / 4) return blocks_.emplace_back(new std::max_align_t[size / kAlign]).get();
-    if (blocks_.empty() || left_ < size) {
-      current_ = blocks_.emplace_back(new std::max_align_t[kBlockBytes / kAlign]).get();
-      left_ = kBlockBytes;
-    }
-    void* taken = reinterpret_cast<char*>(current_) + (kBlockBytes - left_);
-    left_ -= size;
-    return taken;
-  }
-
-  std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
-  std::max_align_t* current_ = nullptr;
-  size_t left_ = 0;
-};
-
-// The page's tree, and what keeps it.
-class ParsedPage {
- public:
-  explicit ParsedPage(std::string_view utf8) : options_(kGumboDefaultOptions) {
-    // The parse errors are never read.
-    options_.max_errors = 0;
-    if (utf8.size() <= kArenaPageBytes) {
-      options_.allocator = &ParseArena::Allocate;
-      options_.deallocator = &ParseArena::Deallocate;
-      options_.userdata = &arena_;
-    }
-    output_ = gumbo_parse_with_options(&options_, utf8.data(), utf8.size());
-  }
-  ~ParsedPage() {
-    if (options_.userdata != &arena_) gumbo_destroy_output(&options_, output_);
-  }
-  ParsedPage(const ParsedPage&) = delete;
-  ParsedPage& operator=(const ParsedPage&) = delete;
-
-  GumboOutput* get() const { return output_; }
-  GumboOutput* operator->() const { return output_; }
-
- private:
-  ParseArena arena_;
-  GumboOptions options_;
-  GumboOutput* output_ = nullptr;
-};
-
-bool IsSkipped(GumboTag tag) {
-  return tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_TEMPLATE ||
-         tag == GUMBO_TAG_NOSCRIPT || tag == GUMBO_TAG_HEAD;
+template <size_t N>
+bool OneOf(std::string_view name, const std::array<std::string_view, N>& names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // Elements that run on inside a line of text: their edges do not part words.
-bool IsInline(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_A:
-    case GUMBO_TAG_ABBR:
-    case GUMBO_TAG_B:
-    case GUMBO_TAG_BDI:
-    case GUMBO_TAG_BDO:
-    case GUMBO_TAG_CITE:
-    case GUMBO_TAG_CODE:
-    case GUMBO_TAG_DATA:
-    case GUMBO_TAG_DFN:
-    case GUMBO_TAG_EM:
-    case GUMBO_TAG_FONT:
-    case GUMBO_TAG_I:
-    case GUMBO_TAG_KBD:
-    case GUMBO_TAG_LABEL:
-    case GUMBO_TAG_MARK:
-    case GUMBO_TAG_Q:
-    case GUMBO_TAG_S:
-    case GUMBO_TAG_SAMP:
-    case GUMBO_TAG_SMALL:
-    case GUMBO_TAG_SPAN:
-    case GUMBO_TAG_STRONG:
-    case GUMBO_TAG_SUB:
-    case GUMBO_TAG_SUP:
-    case GUMBO_TAG_TIME:
-    case GUMBO_TAG_U:
-    case GUMBO_TAG_VAR:
-      return true;
-    default:
-      return false;
-  }
+bool IsInline(std::string_view name) {
+  static constexpr std::array<std::string_view, 26> kInline = {
+      "a",     "abbr", "b", "bdi", "bdo",  "cite",  "code",   "data", "dfn", "em",   "font", "i",   "kbd",
+      "label", "mark", "q", "s",   "samp", "small", "strong", "sub",  "sup", "time", "u",    "var", "span"};
+  return OneOf(name, kInline);
+}
+
+// Elements that belong in a page's head: they, and blanks, leave it open; any other
+// tag or text starts the body, as a browser's parser closes the head then.
+bool BelongsInHead(std::string_view name) {
+  static constexpr std::array<std::string_view, 13> kHead = {
+      "html",  "head",  "base",   "basefont", "bgsound",  "link",    "meta",
+      "title", "style", "script", "noscript", "template", "noframes"};
+  return OneOf(name, kHead);
+}
+
+// Elements whose text a reader sees, of those whose content is not markup.
+bool ShowsText(std::string_view name) {
+  return name == "title" || name == "textarea" || name == "xmp" || name == "plaintext";
+}
+
+bool IsBlankText(std::string_view text) {
+  return text.find_first_not_of(" \t\n\r\f") == std::string_view::npos;
 }
 
 // Text gathered with every run of blanks and control characters made one blank.
 class TextCollector {
  public:
   void Add(std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      unsigned char c = text[i];
-      if (c <= 0x20 || c == 0x7F) {
+    size_t i = 0;
+    while (i < text.size()) {
+      size_t length = SeparatorLength(text, i);
+      if (length > 0) {
         Break();
-      } else if (text.substr(i, 3) == "\xEF\xBF\xBD") {
-        // The parser's stand-in for a control character or a NUL.
-        Break();
-        i += 2;
-      } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-        // U+0080 to U+009F, the C1 controls: a terminal would obey them.
-        Break();
-        ++i;
-      } else {
-        if (pendingBlank_ && !text_.empty()) text_ += ' ';
-        pendingBlank_ = false;
-        text_ += static_cast<char>(c);
+        i += length;
+        continue;
       }
+      size_t run = i + 1;
+      while (run < text.size() && SeparatorLength(text, run) == 0) ++run;
+      if (pendingBlank_ && !text_.empty()) text_ += ' ';
+      pendingBlank_ = false;
+      text_.append(text, i, run - i);
+      i = run;
     }
   }
   void Break() { pendingBlank_ = true; }
   std::string Take() { return std::move(text_); }
 
  private:
+  // The length of the blank or control character at i; 0 for any other.
+  static size_t SeparatorLength(std::string_view text, size_t i) {
+    unsigned char c = text[i];
+    if (c <= 0x20 || c == 0x7F) return 1;
+    // U+FFFD: what stands for a NUL or a character that could not be decoded.
+    if (c == 0xEF && text.substr(i, 3) == "\xEF\xBF\xBD") return 3;
+    // U+0080 to U+009F, the C1 controls: a terminal would obey them.
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return 2;
+    return 0;
+  }
+
   std::string text_;
   bool pendingBlank_ = false;
 };
 
-void CollectText(const GumboNode* node, TextCollector& text) {
-  if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA ||
-      node->type == GUMBO_NODE_WHITESPACE) {
-    text.Add(node->v.text.text);
-    return;
+// The title and the text a reader sees: the body's text, without scripts, styles,
+// templates, noscript or markup.
+class PageTextHandler : public HtmlHandler {
+ public:
+  void Text(std::string_view raw, bool references) override {
+    if (templateDepth_ > 0) return;
+    std::string_view text = Decoded(raw, references);
+    if (!inBody_ && IsBlankText(text)) return;
+    inBody_ = true;
+    body_.Add(text);
   }
-  if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE &&
-      node->type != GUMBO_NODE_DOCUMENT)
-    return;
-  const GumboVector& children =
-      node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
-  const bool separates = node->type != GUMBO_NODE_DOCUMENT && !IsInline(node->v.element.tag);
-  if (node->type != GUMBO_NODE_DOCUMENT && IsSkipped(node->v.element.tag)) return;
-  if (separates) text.Break();
-  for (unsigned i = 0; i < children.length; ++i)
-    CollectText(static_cast<const GumboNode*>(children.data[i]), text);
-  if (separates) text.Break();
-}
 
-// The first element of the tag, depth first; null when there is none.
-const GumboNode* FindFirst(const GumboNode* node, GumboTag tag) {
-  if (node->type != GUMBO_NODE_ELEMENT) return nullptr;
-  if (node->v.element.tag == tag) return node;
-  const GumboVector& children = node->v.element.children;
-  for (unsigned i = 0; i < children.length; ++i) {
-    if (const GumboNode* found = FindFirst(static_cast<const GumboNode*>(children.data[i]), tag))
-      return found;
+  void Tag(const HtmlTag& tag) override {
+    if (tag.name == "template") {
+      if (!tag.end) {
+        ++templateDepth_;
+      } else if (templateDepth_ > 0) {
+        --templateDepth_;
+      }
+      return;
+    }
+    if (templateDepth_ > 0) return;
+    if (!tag.end && !BelongsInHead(tag.name)) inBody_ = true;
+    if (!IsInline(tag.name)) body_.Break();
   }
-  return nullptr;
-}
 
-std::string Attribute(const GumboNode* element, const char* name) {
-  const GumboAttribute* attribute = gumbo_get_attribute(&element->v.element.attributes, name);
-  return attribute ? attribute->value : "";
-}
+  void ElementText(std::string_view element, std::string_view content, bool references) override {
+    if (templateDepth_ > 0 || !ShowsText(element)) return;
+    std::string_view text = Decoded(content, references);
+    if (element == "title" && !titleSeen_) {
+      titleSeen_ = true;
+      title_.Add(text);
+    }
+    if (inBody_) body_.Add(text);
+  }
 
-// The charset a <meta> element in the subtree declares: charset="..." or
+  PageText Take() { return {title_.Take(), body_.Take()}; }
+
+ private:
+  std::string_view Decoded(std::string_view raw, bool references) {
+    if (!references || raw.find('&') == std::string_view::npos) return raw;
+    decoded_.clear();
+    AppendDecodedText(raw, decoded_);
+    return decoded_;
+  }
+
+  TextCollector title_;
+  TextCollector body_;
+  bool inBody_ = false;
+  bool titleSeen_ = false;
+  int templateDepth_ = 0;
+  std::string decoded_;
+};
+
+// The charset the first <meta> element that declares one names: charset="..." or
 // http-equiv="Content-Type" content="...; charset=...".
-std::string DeclaredCharset(const GumboNode* node) {
-  if (node->type != GUMBO_NODE_ELEMENT) return {};
-  if (node->v.element.tag == GUMBO_TAG_META) {
-    std::string charset = CharsetOfContentType("charset=" + Attribute(node, "charset"));
-    if (!charset.empty()) return charset;
-    return CharsetOfContentType(Attribute(node, "content"));
+class MetaCharsetHandler : public HtmlHandler {
+ public:
+  void Text(std::string_view, bool) override {}
+  void ElementText(std::string_view, std::string_view, bool) override {}
+  void Tag(const HtmlTag& tag) override {
+    if (!charset_.empty() || tag.end || tag.name != "meta") return;
+    charset_ = CharsetOfContentType("charset=" + tag.Attribute("charset").value_or(""));
+    if (charset_.empty()) charset_ = CharsetOfContentType(tag.Attribute("content").value_or(""));
   }
-  const GumboVector& children = node->v.element.children;
-  for (unsigned i = 0; i < children.length; ++i) {
-    std::string charset = DeclaredCharset(static_cast<const GumboNode*>(children.data[i]));
-    if (!charset.empty()) return charset;
-  }
-  return {};
-}
+  std::string Take() { return std::move(charset_); }
+
+ private:
+  std::string charset_;
+};
 
 }  // namespace
 
 std::string MetaCharset(std::string_view bytes) {
-  ParsedPage output(bytes.substr(0, kCharsetPrescanBytes));
-  std::string charset = DeclaredCharset(output->root);
+  MetaCharsetHandler handler;
+  ScanHtml(bytes.substr(0, kCharsetPrescanBytes), handler);
+  std::string charset = handler.Take();
   // A page that says UTF-16 in its own ASCII bytes cannot be UTF-16.
   if (charset.starts_with("utf-16")) return "utf-8";
   return charset;
@@ -214,17 +170,9 @@ PageText ExtractPageText(std::string_view bytes, std::string_view contentType) {
   std::string charset = CharsetOfContentType(contentType);
   if (charset.empty()) charset = MetaCharset(bytes);
   const std::string utf8 = DecodeToUtf8(bytes, charset);
-  ParsedPage output(utf8);
-  PageText page;
-  TextCollector body;
-  CollectText(output->document, body);
-  page.body = body.Take();
-  if (const GumboNode* title = FindFirst(output->root, GUMBO_TAG_TITLE)) {
-    TextCollector titleText;
-    CollectText(title, titleText);
-    page.title = titleText.Take();
-  }
-  return page;
+  PageTextHandler handler;
+  ScanHtml(utf8, handler);
+  return handler.Take();
 }
 
 }  // namespace search

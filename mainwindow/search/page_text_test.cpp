@@ -27,6 +27,16 @@ struct Case {
   std::string body;
 };
 
+void ExpectTexts(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.bytes.substr(0, 200));
+    PageText text = ExtractPageText(c.bytes, c.contentType);
+    EXPECT_EQ(text.title, c.title);
+    EXPECT_EQ(text.body, c.body);
+  }
+}
+
 TEST(PageTextTest, DecodesTheDeclaredCharacterSetAndKeepsOnlyTheTextAReaderSees) {
   const std::vector<Case> cases = {
       {"header names UTF-8, meta says otherwise", "<meta charset=iso-8859-1><p>Z\xC3\xBCrich</p>",
@@ -77,18 +87,75 @@ TEST(PageTextTest, DecodesTheDeclaredCharacterSetAndKeepsOnlyTheTextAReaderSees)
       {"a page larger than a parse in one arena", Paragraphs(std::string(20, 'x'), 60000), "", "",
        Words(std::string(20, 'x'), 60000)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PageText text = ExtractPageText(c.bytes, c.contentType);
-    EXPECT_EQ(text.title, c.title);
-    EXPECT_EQ(text.body, c.body);
-  }
+  ExpectTexts(cases);
+}
+
+TEST(PageTextTest, ReadsTrickyMarkupAsABrowserDoes) {
+  const std::vector<Case> cases = {
+      {"a quoted attribute holding '>'", "<p title=\"a > b\" data-x='c>d'>seen</p>", "", "", "seen"},
+      {"an unquoted attribute value", "<a href=/x?a=1&amp;b=2>link</a>", "", "", "link"},
+      {"a tag cut off by the end of the page", "<p>kept<a href=\"x>lost", "", "", "kept"},
+      {"a comment holding markup", "<p>a<!-- <p>hidden</p> -- still -->b</p>", "", "", "ab"},
+      {"comments that end at once", "<p>a<!-->b<!--->c</p>", "", "", "abc"},
+      {"a comment closed by --!>", "<p>a<!-- x --!>b</p>", "", "", "ab"},
+      {"a comment left open", "<p>a</p><!-- never closed <p>b</p>", "", "", "a"},
+      {"doctype and processing instructions", "<!DOCTYPE html><?xml version=\"1.0\"?><p>x</p>", "", "", "x"},
+      {"an end tag that is no tag", "<p>a</ b>c</>d</p>", "", "", "acd"},
+      {"a '<' that starts no tag", "<p>1 < 2 <3 and a<-b</p>", "", "", "1 < 2 <3 and a<-b"},
+      {"CDATA in svg is text", "<svg><text><![CDATA[x < y]]></text></svg><p>z</p>", "", "", "x < y z"},
+      {"CDATA outside svg is a comment", "<p>a<![CDATA[hidden]]>b</p>", "", "", "ab"},
+      {"a script holding an end tag of another element", "<script>s = '</p><p>'; </scriptx> </script>t", "",
+       "", "t"},
+      {"a script's end tag in any case", "<SCRIPT type=x>hidden</ScRiPt >shown", "", "", "shown"},
+      {"a script left open", "<p>a</p><script>never closed <p>b</p>", "", "", "a"},
+      {"a style holding what looks like a tag", "<style>p::after { content: '<b>x</b>' }</style>y", "", "",
+       "y"},
+      {"templates nest", "<template>a<template>b</template>c</template>d", "", "", "d"},
+      {"noscript in the body", "<p>a</p><noscript><p>b</p></noscript><p>c</p>", "", "", "a c"},
+      {"textarea and xmp show their text", "<textarea>a <b>&amp;</textarea><xmp><i>&amp;</i></xmp>", "", "",
+       "a <b>& <i>&amp;</i>"},
+      {"plaintext runs to the end", "<plaintext>a</plaintext><p>b", "", "", "a</plaintext><p>b"},
+      {"a title with markup and references", "<title>A &amp; <b>B</b></title><p>c", "", "A & <b>B</b>", "c"},
+      {"the first title only", "<title>one</title><title>two</title>x", "", "one", "x"},
+      {"a title in the body is also body text", "<p>a</p><title>t</title>", "", "t", "a t"},
+      {"head text is no body text", "<head><meta charset=utf-8>\n <link rel=x></head><body>b", "", "", "b"},
+      {"text in the head opens the body", "<head>stray<meta name=x></head>", "", "", "stray"},
+      {"references without their ';'", "<p>&copy 2024 &ampere &notit; &amp</p>", "", "",
+       "\xC2\xA9 2024 &ere \xC2\xACit; &"},
+      {"references that are none", "<p>&bogus; & &#; &#x; &;</p>", "", "", "&bogus; & &#; &#x; &;"},
+      {"numeric references", "<p>&#65;&#x42;&#X43;&#x1F600;&#233</p>", "", "", "ABC\xF0\x9F\x98\x80\xC3\xA9"},
+      {"numeric references of the windows-1252 bytes", "<p>&#x80;&#150;&#x9F;</p>", "", "",
+       "\xE2\x82\xAC\xE2\x80\x93\xC5\xB8"},
+      {"numeric references that cannot be", "<p>a&#0;b&#xD800;c&#x110000;d&#99999999999;e</p>", "", "",
+       "a b c d e"},
+      {"references of two characters", "<p>&NotEqualTilde;</p>", "", "", "\xE2\x89\x82\xCC\xB8"},
+      {"the longest name", "<p>&CounterClockwiseContourIntegral;</p>", "", "", "\xE2\x88\xB3"},
+      {"a reference that makes a tag's '<' is text", "<p>&lt;b&gt;x&lt;/b&gt;</p>", "", "", "<b>x</b>"},
+      {"upper-case tags and attributes", "<P CLASS=x>a</P><DIV>b</DIV>", "", "", "a b"},
+      {"inline elements in upper case", "<p>foot<B>ball</B></p>", "", "", "football"},
+  };
+  ExpectTexts(cases);
 }
 
 TEST(PageTextTest, LooksForTheMetaCharsetOnlyInTheFirst1024Bytes) {
   std::string late = "<p>" + std::string(1100, 'x') + "</p><meta charset=koi8-r>";
   EXPECT_EQ(search::MetaCharset(late), "");
   EXPECT_EQ(search::MetaCharset("<meta charset=KOI8-R>" + late), "koi8-r");
+}
+
+TEST(PageTextTest, TakesTheCharsetOfAMetaElementOnly) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<!-- <meta charset=koi8-r> --><meta charset=utf-8>", "utf-8"},
+      {"<script>'<meta charset=koi8-r>'</script>", ""},
+      {"<meta name=x><meta http-equiv=content-type content=\"text/html;charset=&quot;KOI8-R&quot;\">",
+       "koi8-r"},
+      {"<META CHARSET='Windows-1251'>", "windows-1251"},
+      {"<meta charset=\"koi8-r", ""},
+  };
+  for (const auto& [bytes, charset] : cases) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(search::MetaCharset(bytes), charset);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ void ScanIndexing::EntryDone(const EntryReport& report) {
   page.address = report.address;
   page.path = PagePath(report.number);
   page.hostPath = platform::HostPath(page.path).value_or("");
+  if (report.pageFile) page.seenStampKey = search::StampKey(search::PageStamp(*report.pageFile));
   if (report.outcome == EntryOutcome::kStored || report.outcome == EntryOutcome::kUpdated) {
     writer_->PagePlaced(page, report.contentType);
   } else {
@@ -31,7 +32,7 @@ void ScanIndexing::EntryDone(const EntryReport& report) {
   }
   if (report.number != report.count || atScanEnd_ == AtScanEnd::kGoOn) return;
   const double scanSeconds = platform::host().ElapsedSeconds() - scanStart_;
-  writer_->Finish(std::max(search::kLeastFinishSeconds, search::kScanShare * scanSeconds));
+  writer_->FinishWithin(std::max(search::kLeastFinishSeconds, search::kScanShare * scanSeconds));
   writer_.reset();
 }
 

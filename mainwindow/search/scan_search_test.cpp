@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -40,6 +42,12 @@ struct Found {
   std::set<int> entries;
   std::string out;
   std::string err;
+};
+
+// A scan that leaves the index alone.
+class NoIndexing : public Window::ScanObserver {
+ public:
+  void EntryDone(const Window::EntryReport&) override {}
 };
 
 class ScanSearchTest : public testing_support::IndexerTest {
@@ -86,6 +94,7 @@ class ScanSearchTest : public testing_support::IndexerTest {
 
   std::ostringstream notes;
   Window::ScanIndexing indexing{notes};
+  NoIndexing noIndexing_;
 
  private:
   int listed_ = 0;
@@ -277,6 +286,92 @@ TEST_F(ScanSearchTest, PagesTheWriterHadNoTimeForWaitInTheIndexAndTheNextSearchI
   EXPECT_TRUE(reader.Pending(pending)) << reader.error();
   EXPECT_TRUE(pending.empty());
   EXPECT_EQ(notes.str(), "");
+}
+
+// The scan's own look at a stored page's file stands for the writer's: the writer asks
+// the disk only about a page the scan did not look at.
+TEST_F(ScanSearchTest, TheWriterTakesThePageFileAsTheScanSawIt) {
+  List({Serves("<p>before1</p>"), Serves("<p>before2</p>")});
+  Scan();
+  // Whatever the scan's writer had no time for is indexed now.
+  ASSERT_EQ(Search("before1 OR before2").entries, (std::set<int>{1, 2}));
+  const uint64_t seenBefore = search::StampKey(search::PageStamp(PageHost(1)));
+  tree.Write(Window::PagePath(1), "<p>after1</p>");
+  tree.Write(Window::PagePath(2), "<p>after2</p>");
+  {
+    search::IndexWriter writer(IndexHost(), notes);
+    search::StoredPage seen{1, Url(1), Window::PagePath(1), PageHost(1)};
+    seen.seenStampKey = seenBefore;
+    writer.PageSeen(seen);
+    writer.PageSeen({2, Url(2), Window::PagePath(2), PageHost(2)});
+    writer.Finish(kLongWait);
+  }
+  struct Case {
+    const char* why;
+    std::string query;
+    std::set<int> entries;
+  };
+  const std::vector<Case> cases = {
+      {"seen unchanged by the scan: not read again", "before1", {1}},
+      {"seen unchanged by the scan: its new words not read", "after1", {}},
+      {"not looked at by the scan: the writer looks", "after2", {2}},
+      {"not looked at by the scan: old words gone", "before2", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.why) + ": " + c.query);
+    Found found = Search(c.query);
+    EXPECT_EQ(found.entries, c.entries) << found.out;
+  }
+  EXPECT_EQ(notes.str(), "");
+}
+
+// A page that waits for the next search, passed by a later scan whose look finds it not
+// indexed, is indexed with the header it was fetched with, not by its <meta> alone.
+TEST_F(ScanSearchTest, AWaitingPageKeepsItsHeaderWhenALaterScanIndexesIt) {
+  List({Serves("<meta charset=iso-8859-1><p>Z\xC3\xBCrich</p>", "text/html; charset=utf-8")});
+  Scan(&noIndexing_);
+  {
+    search::SearchIndex index(IndexHost(), search::SearchIndex::Mode::kWrite, 1000);
+    ASSERT_TRUE(index.Defer({1, Url(1), Window::PagePath(1), "text/html; charset=utf-8"})) << index.error();
+  }
+  {
+    search::IndexWriter writer(IndexHost(), notes);
+    writer.PageSeen({1, Url(1), Window::PagePath(1), PageHost(1)});
+    writer.Finish(kLongWait);
+  }
+  search::SearchIndex reader(IndexHost(), search::SearchIndex::Mode::kRead, 100);
+  std::vector<search::PendingPage> pending;
+  ASSERT_TRUE(reader.Pending(pending)) << reader.error();
+  EXPECT_TRUE(pending.empty()) << "the writer indexed it, not the search";
+  EXPECT_EQ(Search("Z\xC3\xBCrich").entries, (std::set<int>{1}));
+  EXPECT_EQ(notes.str(), "");
+}
+
+// Tells what the scan saw of each entry's page file.
+class SeenFiles : public Window::ScanObserver {
+ public:
+  void EntryDone(const Window::EntryReport& report) override { seen[report.number] = report.pageFile; }
+  std::map<int, std::optional<platform::FileInfo>> seen;
+};
+
+TEST_F(ScanSearchTest, TheScanTellsWhatItSawOfTheFilesOfStoredPages) {
+  List({Serves("<p>one</p>"), Serves("<p>two</p>"), Serves("<p>three</p>")});
+  SeenFiles first;
+  Scan(&first);
+  for (int entry = 1; entry <= 3; ++entry) {
+    SCOPED_TRACE(entry);
+    EXPECT_FALSE(first.seen.at(entry).has_value()) << "a page fetched now was not stored before";
+  }
+  tree.Write(Window::PagePath(2), "");
+  fetcher.pages[Url(2)] = testing_support::FakeFetcher::Fails("HTTP 404");
+  SeenFiles second;
+  Scan(&second);
+  for (int entry : {1, 3}) {
+    SCOPED_TRACE(entry);
+    ASSERT_TRUE(second.seen.at(entry).has_value());
+    EXPECT_EQ(search::PageStamp(*second.seen.at(entry)), search::PageStamp(PageHost(entry)));
+  }
+  EXPECT_FALSE(second.seen.at(2).has_value()) << "an emptied page is fetched again, not stored";
 }
 
 TEST_F(ScanSearchTest, AWindowsWriterCatchesUpAfterItsScansAndFinishesWhenTheWindowCloses) {

@@ -5,27 +5,38 @@
 #include <unistd.h>
 
 #include "mainwindow/search/packed_text.h"
+#include "mainwindow/search/short_words.h"
 
 namespace search {
 
 namespace {
 
 // Set in every index this program makes; a file with another number is not ours.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
+// An index whose words are all of unicode61's, however long: read as it is, and made
+// the present kind when opened for writing.
+constexpr int kLongWordsVersion = 1;
 
 // The page's text is kept packed in `pages`; the engine reads it through the view, and
 // so cuts its snippets from the text that was indexed.
-constexpr char kSchema[] = R"(
+constexpr char kTables[] = R"(
 CREATE TABLE pages(entry INTEGER PRIMARY KEY, address TEXT NOT NULL, path TEXT NOT NULL,
                    title TEXT NOT NULL, text BLOB NOT NULL, stamp TEXT NOT NULL, content_type TEXT NOT NULL);
 CREATE TABLE pending(entry INTEGER PRIMARY KEY, address TEXT NOT NULL, path TEXT NOT NULL,
                      content_type TEXT NOT NULL);
 CREATE VIEW page_content(entry, title, body) AS SELECT entry, title, page_text(text) FROM pages;
-CREATE VIRTUAL TABLE page_words USING fts5(title, body, content='page_content', content_rowid='entry',
-                                           tokenize='unicode61 remove_diacritics 2');
-INSERT INTO page_words(page_words, rank) VALUES('rank', 'bm25(10.0, 1.0)');
-PRAGMA user_version = 1;
 )";
+constexpr char kWords[] = R"(
+CREATE VIRTUAL TABLE page_words USING fts5(title, body, content='page_content', content_rowid='entry',
+                                           tokenize='short_words remove_diacritics 2');
+INSERT INTO page_words(page_words, rank) VALUES('rank', 'bm25(10.0, 1.0)');
+PRAGMA user_version = 2;
+)";
+// A writer appends pages and the engine's new segments: what it reads again is little,
+// and the system's file cache holds it anyway.
+constexpr char kWriterCache[] = "PRAGMA cache_size = -512";
+// The words of every page again, from their kept text.
+constexpr char kRewordPages[] = "INSERT INTO page_words(page_words) VALUES('rebuild');";
 
 constexpr char kNotPending[] = "DELETE FROM pending WHERE entry = ?1";
 
@@ -87,6 +98,13 @@ class Statement {
     return code_ = sqlite3_step(statement_);
   }
   int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+  // Valid until the next step or reset.
+  std::string_view TextView(int column) const {
+    const unsigned char* text = sqlite3_column_text(statement_, column);
+    return text ? std::string_view(reinterpret_cast<const char*>(text),
+                                   sqlite3_column_bytes(statement_, column))
+                : std::string_view();
+  }
   std::string Text(int column) const {
     const unsigned char* text = sqlite3_column_text(statement_, column);
     return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement_, column))
@@ -118,12 +136,19 @@ SearchIndex::SearchIndex(const std::string& hostPath, Mode mode, int busyMillis)
     return;
   }
   sqlite3_busy_timeout(db_, busyMillis);
+  if (!RegisterShortWords(db_)) {
+    problem_ = IndexProblem::kFailed;
+    error_ = "the search engine has no full-text search";
+    return;
+  }
   sqlite3_create_function(db_, "page_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &PageTextFunction,
                           nullptr, nullptr);
   int64_t version = 0;
   if (!SchemaVersion(version)) return;
-  if (version == kSchemaVersion) {
-    if (mode == Mode::kWrite) Exec("PRAGMA journal_mode = WAL") && Exec("PRAGMA synchronous = NORMAL");
+  if (version == kSchemaVersion || version == kLongWordsVersion) {
+    if (mode == Mode::kWrite && Exec("PRAGMA journal_mode = WAL") && Exec("PRAGMA synchronous = NORMAL") &&
+        Exec(kWriterCache) && version == kLongWordsVersion)
+      Upgrade();
     return;
   }
   if (version != 0 || mode == Mode::kRead) {
@@ -163,7 +188,7 @@ bool SearchIndex::CreateSchema() {
   // Pages large enough for several rows of packed text each: at the default size most
   // would hold one row and leave the rest empty.
   if (!Exec("PRAGMA page_size = 16384") || !Exec("PRAGMA journal_mode = WAL") ||
-      !Exec("PRAGMA synchronous = NORMAL") || !Exec("BEGIN IMMEDIATE"))
+      !Exec("PRAGMA synchronous = NORMAL") || !Exec(kWriterCache) || !Exec("BEGIN IMMEDIATE"))
     return false;
   int64_t version = 0;
   int64_t tables = 0;
@@ -177,7 +202,23 @@ bool SearchIndex::CreateSchema() {
     Exec("ROLLBACK");
     return NotOurs();
   }
-  if (!Exec(kSchema)) {
+  if (!Exec((std::string(kTables) + kWords).c_str())) {
+    Exec("ROLLBACK");
+    return false;
+  }
+  return Exec("COMMIT");
+}
+
+bool SearchIndex::Upgrade() {
+  if (!Exec("BEGIN IMMEDIATE")) return false;
+  int64_t version = 0;
+  if (!SchemaVersion(version)) {
+    Exec("ROLLBACK");
+    return false;
+  }
+  // Another of our programs made it the present kind while this one waited for its turn.
+  if (version != kLongWordsVersion) return Exec("COMMIT");
+  if (!Exec((std::string("DROP TABLE page_words;") + kWords + kRewordPages).c_str())) {
     Exec("ROLLBACK");
     return false;
   }
@@ -365,10 +406,11 @@ bool SearchIndex::Titles(std::unordered_map<int32_t, std::string>& titles) {
   return code == SQLITE_DONE || Fail(code, "cannot read the search index");
 }
 
-bool SearchIndex::Stamps(std::unordered_map<int32_t, std::string>& stamps) {
-  Statement query(db_, "SELECT entry, stamp FROM pages");
+bool SearchIndex::Stamps(PageStamps& stamps) {
+  Statement query(db_, "SELECT entry, stamp FROM pages ORDER BY entry");
   int code;
-  while ((code = query.Step()) == SQLITE_ROW) stamps[static_cast<int32_t>(query.Int(0))] = query.Text(1);
+  while ((code = query.Step()) == SQLITE_ROW)
+    stamps.Add(static_cast<int32_t>(query.Int(0)), query.TextView(1));
   return code == SQLITE_DONE || Fail(code, "cannot read the search index");
 }
 

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mainwindow/search/page_stamps.h"
+
 struct sqlite3;
 
 namespace search {
@@ -94,7 +96,7 @@ class SearchIndex {
   // The stamp of the entry's page as indexed; empty when the entry is not indexed.
   bool StampOf(int32_t entry, std::string& stamp);
   // The stamp of every indexed page, in one query.
-  bool Stamps(std::unordered_map<int32_t, std::string>& stamps);
+  bool Stamps(PageStamps& stamps);
   // The best-ranked pages for the engine's match expression, at most limit of them;
   // in the snippets the matched words stand between open and close.
   bool Search(const std::string& match, int limit, const std::string& open, const std::string& close,
@@ -116,6 +118,8 @@ class SearchIndex {
   // the last result code.
   int Forget(int32_t entry);
   bool CreateSchema();
+  // Makes an index of long words the present kind, its words read again from its pages.
+  bool Upgrade();
   // The statement of this text, prepared once per connection, reset for new bindings.
   Statement& Prepared(const char* sql);
   bool SchemaVersion(int64_t& version);

@@ -7,13 +7,6 @@ namespace search {
 
 namespace {
 
-std::string StampText(const platform::FileInfo& info) {
-  if (info.size <= 0) return {};
-  return std::to_string(info.size) + " " + std::to_string(info.mtimeSeconds) + "." +
-         std::to_string(info.mtimeNanos) + " " + std::to_string(info.device) + ":" +
-         std::to_string(info.inode);
-}
-
 // Where a prefix of the page may end without cutting a character in two: after its last
 // ">", which no multi-byte sequence of an ASCII-compatible charset holds.
 size_t WholeCharactersEnd(std::string_view prefix) {
@@ -23,9 +16,16 @@ size_t WholeCharactersEnd(std::string_view prefix) {
 
 }  // namespace
 
+std::string PageStamp(const platform::FileInfo& info) {
+  if (info.size <= 0) return {};
+  return std::to_string(info.size) + " " + std::to_string(info.mtimeSeconds) + "." +
+         std::to_string(info.mtimeNanos) + " " + std::to_string(info.device) + ":" +
+         std::to_string(info.inode);
+}
+
 std::string PageStamp(const std::string& hostPath) {
   std::optional<platform::FileInfo> info = platform::StatHost(hostPath);
-  return info ? StampText(*info) : std::string();
+  return info ? PageStamp(*info) : std::string();
 }
 
 std::optional<IndexedPage> ReadStoredPage(const StoredPage& page, std::string_view contentType) {
@@ -46,7 +46,7 @@ std::optional<IndexedPage> ReadStoredPage(const StoredPage& page, std::string_vi
   record.path = page.path;
   record.title = std::move(text.title);
   record.body = std::move(text.body);
-  record.stamp = StampText(*info);
+  record.stamp = PageStamp(*info);
   record.contentType = std::string(contentType);
   return record;
 }

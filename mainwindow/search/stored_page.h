@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "mainwindow/search/search_index.h"
+#include "platform/files.h"
 
 namespace search {
 
@@ -16,11 +17,16 @@ struct StoredPage {
   std::string address;
   std::string path;  // Windows form
   std::string hostPath;
+  // The key of the page file's stamp (see StampKey) as the scan just saw it; unset when
+  // the scan did not look at the file, and the index writer looks itself.
+  std::optional<uint64_t> seenStampKey{};
 };
 
 // What the page file is now: length, modification time and identity; empty when it
 // is missing or empty, which leaves nothing to index.
 std::string PageStamp(const std::string& hostPath);
+// The stamp of the file that info tells of.
+std::string PageStamp(const platform::FileInfo& info);
 
 // How much of a page is indexed: the parse of a page takes several times its size, and a
 // scan's memory must not grow with the pages it fetches.
