@@ -48,11 +48,12 @@ enum class ScanMode { kNewPages, kRefresh };
 // What a scan knows of an entry before it fetches.
 struct EntryFacts {
   std::string address;
-  std::string pagePath;                        // Windows form
-  std::optional<std::string> pageHostPath;     // asked only for a page that is to be fetched
-  int64_t pageLength = -1;                     // -1: no page file
-  std::optional<platform::FileInfo> pageFile;  // the stat of a stored page's file
-  bool stored = false;                         // recorded in "Local copies", and not empty
+  std::string pagePath;                     // Windows form
+  std::optional<std::string> pageHostPath;  // asked only for a page that is to be fetched
+  // The page file of a stored page: recorded in "Local copies", and not empty.
+  std::optional<platform::FileInfo> pageFile;
+
+  bool stored() const { return pageFile.has_value(); }
 };
 
 class Indexer {

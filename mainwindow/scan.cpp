@@ -52,13 +52,11 @@ EntryFacts Indexer::ReadEntryFacts(int32_t entry, const std::optional<AheadAnswe
   // A recorded page counts as stored only while its file has content: a file that was
   // emptied by a failed fetch, or removed, is fetched again.
   if (Org::IsInProjectList(kProject, "Local copies", facts.pagePath)) {
-    facts.pageFile = platform::StatFile(facts.pagePath);
-    facts.pageLength = facts.pageFile ? facts.pageFile->size : -1;
+    std::optional<platform::FileInfo> file = platform::StatFile(facts.pagePath);
+    if (file && file->size > 0) facts.pageFile = std::move(file);
   }
-  facts.stored = facts.pageLength > 0;
-  if (!facts.stored) facts.pageFile.reset();
   facts.address = ahead ? ahead->address : Address(entry);
-  if (facts.stored && mode_ == ScanMode::kNewPages) return facts;
+  if (facts.stored() && mode_ == ScanMode::kNewPages) return facts;
   facts.pageHostPath =
       ahead && ahead->pageHostPath ? ahead->pageHostPath : platform::HostPath(facts.pagePath);
   return facts;
@@ -76,8 +74,9 @@ std::optional<ScanTransfers::Planned> Indexer::PlanFetch(int32_t entry) {
   EntryFacts facts = ReadEntryFacts(entry, std::nullopt);
   std::optional<ScanTransfers::Planned> planned;
   if (facts.pageHostPath) {
-    transfer::Validators conditions =
-        facts.stored ? validators_.Find(entry, facts.address, facts.pageLength) : transfer::Validators{};
+    transfer::Validators conditions = facts.stored()
+                                          ? validators_.Find(entry, facts.address, facts.pageFile->size)
+                                          : transfer::Validators{};
     planned = ScanTransfers::Planned{facts.address, *facts.pageHostPath, std::move(conditions)};
   }
   if (keep) {
@@ -164,18 +163,19 @@ std::optional<EntryReport> Indexer::ScanEntry(int32_t entry, int32_t count) {
   report.count = count;
   report.address = facts.address;
   report.pageFile = facts.pageFile;
+  report.pageHostPath = facts.pageFile ? facts.pageFile->hostPath : facts.pageHostPath.value_or("");
   window_.ShowAddress(report.address);
-  if (facts.stored && mode_ == ScanMode::kNewPages) {
+  if (facts.stored() && mode_ == ScanMode::kNewPages) {
     transfers_.Skip(entry);
     report.outcome = EntryOutcome::kSkipped;
     return report;
   }
-  std::optional<EntryOutcome> outcome = facts.stored
+  std::optional<EntryOutcome> outcome = facts.stored()
                                             ? RefreshPage(entry, facts, report.reason, report.contentType)
                                             : FetchPage(entry, facts, report.reason, report.contentType);
   if (!outcome) return std::nullopt;
   report.outcome = *outcome;
-  report.keptStoredCopy = facts.stored && *outcome == EntryOutcome::kFailed;
+  report.keptStoredCopy = facts.stored() && *outcome == EntryOutcome::kFailed;
   return report;
 }
 
@@ -221,7 +221,7 @@ std::optional<EntryOutcome> Indexer::RefreshPage(int32_t entry, const EntryFacts
     reason = "no place for " + facts.pagePath;
     return EntryOutcome::kFailed;
   }
-  const int64_t length = facts.pageLength;
+  const int64_t length = facts.pageFile->size;
   transfer::Validators conditions = validators_.Find(entry, url, length);
   std::optional<FetchResult> result = AwaitFetch(entry, {url, *pageHostPath, conditions});
   if (!result) return std::nullopt;

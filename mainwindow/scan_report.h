@@ -23,6 +23,8 @@ struct EntryReport {
   std::string contentType{};    // the Content-Type header of a stored page
   // The page file as the scan found it when it found the page stored; unset otherwise.
   std::optional<platform::FileInfo> pageFile{};
+  // Where the page's file is on the host, as the scan named it; empty when it did not.
+  std::string pageHostPath{};
 };
 
 class ScanObserver {

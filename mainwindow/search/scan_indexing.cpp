@@ -23,7 +23,8 @@ void ScanIndexing::EntryDone(const EntryReport& report) {
   page.entry = report.number;
   page.address = report.address;
   page.path = PagePath(report.number);
-  page.hostPath = platform::HostPath(page.path).value_or("");
+  page.hostPath =
+      report.pageHostPath.empty() ? platform::HostPath(page.path).value_or("") : report.pageHostPath;
   if (report.pageFile) page.seenStampKey = search::StampKey(search::PageStamp(*report.pageFile));
   if (report.outcome == EntryOutcome::kStored || report.outcome == EntryOutcome::kUpdated) {
     writer_->PagePlaced(page, report.contentType);

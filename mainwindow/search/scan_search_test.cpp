@@ -350,8 +350,12 @@ TEST_F(ScanSearchTest, AWaitingPageKeepsItsHeaderWhenALaterScanIndexesIt) {
 // Tells what the scan saw of each entry's page file.
 class SeenFiles : public Window::ScanObserver {
  public:
-  void EntryDone(const Window::EntryReport& report) override { seen[report.number] = report.pageFile; }
+  void EntryDone(const Window::EntryReport& report) override {
+    seen[report.number] = report.pageFile;
+    hostPaths[report.number] = report.pageHostPath;
+  }
   std::map<int, std::optional<platform::FileInfo>> seen;
+  std::map<int, std::string> hostPaths;
 };
 
 TEST_F(ScanSearchTest, TheScanTellsWhatItSawOfTheFilesOfStoredPages) {
@@ -361,6 +365,7 @@ TEST_F(ScanSearchTest, TheScanTellsWhatItSawOfTheFilesOfStoredPages) {
   for (int entry = 1; entry <= 3; ++entry) {
     SCOPED_TRACE(entry);
     EXPECT_FALSE(first.seen.at(entry).has_value()) << "a page fetched now was not stored before";
+    EXPECT_EQ(first.hostPaths.at(entry), PageHost(entry));
   }
   tree.Write(Window::PagePath(2), "");
   fetcher.pages[Url(2)] = testing_support::FakeFetcher::Fails("HTTP 404");
@@ -370,6 +375,7 @@ TEST_F(ScanSearchTest, TheScanTellsWhatItSawOfTheFilesOfStoredPages) {
     SCOPED_TRACE(entry);
     ASSERT_TRUE(second.seen.at(entry).has_value());
     EXPECT_EQ(search::PageStamp(*second.seen.at(entry)), search::PageStamp(PageHost(entry)));
+    EXPECT_EQ(second.hostPaths.at(entry), PageHost(entry));
   }
   EXPECT_FALSE(second.seen.at(2).has_value()) << "an emptied page is fetched again, not stored";
 }
