@@ -49,13 +49,15 @@ std::optional<std::string> UnreachableDisplay(int argc, char** argv) {
   return Window::UnreachableXDisplay(Var("DISPLAY"));
 }
 
-// A module beside the program, or where the installation puts it.
+// A module beside the program, or where the installation puts it. The modules bind their
+// own references when loaded (they are linked with -z now), so a missing one is told here;
+// the libraries behind them bind lazily, sparing the lookups of all that a scan never calls.
 void* LoadModule(const char* fileName, std::string& error) {
   std::filesystem::path folder = std::filesystem::path(platform::host().ExecutablePath()).parent_path();
   for (const std::filesystem::path& candidate :
        {folder / fileName, folder / ".." / "lib" / "tarnwick" / fileName}) {
     if (!std::filesystem::exists(candidate)) continue;
-    if (void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+    if (void* module = ::dlopen(candidate.c_str(), RTLD_LAZY | RTLD_LOCAL)) return module;
     error = ::dlerror();
     return nullptr;
   }
