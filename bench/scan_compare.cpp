@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/compare_runs.h"
@@ -89,11 +90,14 @@ class Comparison {
       FirstScanWithDelay(varyingTools_, Site{slow.count, slow.size, slow.delayMillis, true}, "varying");
     }
     Measured tarnwickQuick;
-    if (Wanted(2) || Wanted(4))
-      tarnwickQuick = Measure(quick, &ScanTools::TarnwickFirstScan, "tarnwick-quick");
     if (Wanted(2)) {
-      Measured wget = Measure(quick, &ScanTools::Wget, "wget-quick");
-      goals_.push_back(CompareTimes("2. First scan, " + SiteText(quick), tarnwickQuick, wget, 1.0));
+      // A scan this short is near wget's time, so one spell of load could decide it.
+      auto [tarnwick, wget] = TakingTurns(tools_, quick, {&ScanTools::TarnwickFirstScan, "tarnwick-quick"},
+                                          {&ScanTools::Wget, "wget-quick"});
+      goals_.push_back(CompareTimes("2. First scan, " + SiteText(quick), tarnwick, wget, 1.0));
+      tarnwickQuick = tarnwick;
+    } else if (Wanted(4)) {
+      tarnwickQuick = Measure(quick, &ScanTools::TarnwickFirstScan, "tarnwick-quick");
     }
     if (Wanted(3) || Wanted(4)) ManyPages(many, quick, tarnwickQuick);
     if (Wanted(5)) PeakMemory();
@@ -129,16 +133,28 @@ class Comparison {
     return runs[runs.size() / 2];
   }
 
-  // tarnwick and curl take turns, so that a spell of load on the machine falls on both;
-  // wget, several times slower, runs once.
-  void FirstScanWithDelay(ScanTools& tools, const Site& site, const std::string& name) {
-    std::vector<Measured> tarnwickRuns, curlRuns;
+  struct NamedTool {
+    Tool tool;
+    std::string placeName;
+  };
+
+  // The medians of two programs that take turns kRepeats times, so that a spell of load
+  // on the machine falls on both.
+  static std::pair<Measured, Measured> TakingTurns(ScanTools& tools, const Site& site, const NamedTool& first,
+                                                   const NamedTool& second) {
+    std::vector<Measured> firstRuns, secondRuns;
     for (int run = 0; run < kRepeats; ++run) {
-      tarnwickRuns.push_back(MeasureWith(tools, site, &ScanTools::TarnwickFirstScan, "tarnwick-" + name));
-      curlRuns.push_back(MeasureWith(tools, site, &ScanTools::CurlParallel, "curl-" + name));
+      firstRuns.push_back(MeasureWith(tools, site, first.tool, first.placeName));
+      secondRuns.push_back(MeasureWith(tools, site, second.tool, second.placeName));
     }
-    const Measured tarnwick = Median(std::move(tarnwickRuns));
-    const Measured curl = Median(std::move(curlRuns));
+    return {Median(std::move(firstRuns)), Median(std::move(secondRuns))};
+  }
+
+  // tarnwick and curl take turns; wget, several times slower, runs once.
+  void FirstScanWithDelay(ScanTools& tools, const Site& site, const std::string& name) {
+    const auto [tarnwick, curl] =
+        TakingTurns(tools, site, {&ScanTools::TarnwickFirstScan, "tarnwick-" + name},
+                    {&ScanTools::CurlParallel, "curl-" + name});
     const Measured wget = MeasureWith(tools, site, &ScanTools::Wget, "wget-" + name);
     goals_.push_back(CompareTimes("1. First scan, " + SiteText(site), tarnwick, curl, 1.0));
     goals_.push_back(CompareTimes("1. First scan, " + SiteText(site), tarnwick, wget, 0.25));
