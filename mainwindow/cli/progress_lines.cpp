@@ -9,20 +9,27 @@ namespace Window {
 
 namespace {
 
-std::string OutcomeText(const EntryReport& report) {
+// "stored", "failed (HTTP 404)", ... appended to line.
+void AppendOutcome(std::string& line, const EntryReport& report) {
   switch (report.outcome) {
     case EntryOutcome::kStored:
-      return "stored";
+      line += "stored";
+      return;
     case EntryOutcome::kSkipped:
-      return "skipped";
+      line += "skipped";
+      return;
     case EntryOutcome::kUnchanged:
-      return "unchanged";
+      line += "unchanged";
+      return;
     case EntryOutcome::kUpdated:
-      return "updated";
+      line += "updated";
+      return;
     case EntryOutcome::kFailed:
       break;
   }
-  return "failed (" + report.reason + ")" + (report.keptStoredCopy ? ", kept the stored copy" : "");
+  line += "failed (";
+  line += report.reason;
+  line += report.keptStoredCopy ? "), kept the stored copy" : ")";
 }
 
 }  // namespace
@@ -38,9 +45,20 @@ void ProgressLines::EntryDone(const EntryReport& report) {
   ++done_;
   if (style_.quiet && report.outcome != EntryOutcome::kFailed) return;
   if (gathered_.empty()) oldestAt_ = platform::host().ElapsedSeconds();
-  gathered_ += "[" + std::to_string(report.number) + "/" + std::to_string(report.count) + "] " +
-               (report.address.empty() ? "(no address)" : Shown(report.address)) + ": " +
-               OutcomeText(report) + "\n";
+  // Appended piece by piece: a run of stored pages adds thousands of lines a second.
+  gathered_ += '[';
+  gathered_ += std::to_string(report.number);
+  gathered_ += '/';
+  gathered_ += std::to_string(report.count);
+  gathered_ += "] ";
+  if (report.address.empty()) {
+    gathered_ += "(no address)";
+  } else {
+    AppendShown(gathered_, report.address);
+  }
+  gathered_ += ": ";
+  AppendOutcome(gathered_, report);
+  gathered_ += '\n';
   if (gathered_.size() >= kMaxGatheredBytes) {
     Flush();
   } else {

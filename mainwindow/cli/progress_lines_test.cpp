@@ -49,6 +49,8 @@ TEST_F(ProgressLinesTest, OneLinePerEntry) {
       {Report(5, EntryOutcome::kFailed, "http://h/p", "HTTP 404"), "[5/12] http://h/p: failed (HTTP 404)\n"},
       {Report(6, EntryOutcome::kFailed, "", "no address"), "[6/12] (no address): failed (no address)\n"},
       {Report(7, EntryOutcome::kStored, "http://h/\x1b[2J\x7f"), "[7/12] http://h/\\x1B[2J\\x7F: stored\n"},
+      {Report(7, EntryOutcome::kStored, "\x01http://h/\t\tp\x1f"),
+       "[7/12] \\x01http://h/\\x09\\x09p\\x1F: stored\n"},
       {Report(8, EntryOutcome::kUnchanged), "[8/12] http://h/p: unchanged\n"},
       {Report(9, EntryOutcome::kUpdated), "[9/12] http://h/p: updated\n"},
       {KeptCopy(Report(10, EntryOutcome::kFailed, "http://h/p", "HTTP 503")),

@@ -3,16 +3,25 @@
 namespace Window {
 
 std::string Shown(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string shown;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      shown += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
+  AppendShown(shown, text);
   return shown;
+}
+
+void AppendShown(std::string& out, std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  auto isControl = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+  size_t plainFrom = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!isControl(c)) continue;
+    out.append(text, plainFrom, i - plainFrom);
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+    plainFrom = i + 1;
+  }
+  out.append(text, plainFrom);
 }
 
 std::string JsonString(const std::string& text) {
