@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <ostream>
+#include <sstream>
 
 #include "databank/data.h"
 #include "logfiles/file.h"
@@ -20,13 +21,16 @@ namespace Window {
 namespace {
 
 // "2 of 3 entries: 1 stored, 1 skipped, 0 failed; interrupted"; a refresh that asked
-// for stored pages adds "1 updated, 3 unchanged, " before the failed.
+// for stored pages adds "1 updated, 3 unchanged, " before the failed. Put together first:
+// the error stream writes every piece it is given at once.
 void PrintSummary(const ScanSummary& summary, int count, std::ostream& out) {
-  out << summary.stored + summary.skipped + summary.updated + summary.unchanged + summary.failed << " of "
-      << count << " entries: " << summary.stored << " stored, " << summary.skipped << " skipped, ";
+  std::ostringstream line;
+  line << summary.stored + summary.skipped + summary.updated + summary.unchanged + summary.failed << " of "
+       << count << " entries: " << summary.stored << " stored, " << summary.skipped << " skipped, ";
   if (summary.updated + summary.unchanged > 0)
-    out << summary.updated << " updated, " << summary.unchanged << " unchanged, ";
-  out << summary.failed << " failed" << (summary.ended ? "; interrupted" : "") << std::endl;
+    line << summary.updated << " updated, " << summary.unchanged << " unchanged, ";
+  line << summary.failed << " failed" << (summary.ended ? "; interrupted" : "") << "\n";
+  out << line.str() << std::flush;
 }
 
 ProgressStyle StyleOf(const ScanView& view, PageFetcher& fetcher, const int32_t& count) {
