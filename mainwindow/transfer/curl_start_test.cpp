@@ -6,6 +6,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -78,9 +80,14 @@ SslContext SelfSignedContext(const char* altName) {
 }
 
 // Completes the server's side of a handshake as far as the client goes; the wait for
-// the client is bounded.
+// the client is bounded. OpenSSL writes without MSG_NOSIGNAL: a client that has hung up
+// must not end the test with SIGPIPE, so this connection's thread holds it back.
 RawServer::Behaviour AnswersWithCertificate(SSL_CTX* context) {
   return [context](int socket, const std::atomic<bool>&) {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     timeval bound{5, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     SSL* session = SSL_new(context);
