@@ -1,15 +1,14 @@
 #include "mainwindow/transfer/curl_start.h"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
+#include <libssh2.h>
 
 namespace transfer {
 
 bool StartCurl() {
   static const bool started = [] {
-    // OpenSSL's first start decides on its texts for every later one, libcurl's too;
-    // its configuration still loads as before.
-    OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS, nullptr);
+    // A failure here leaves libssh2 to libcurl's start, which then reports it.
+    libssh2_init(LIBSSH2_INIT_NO_CRYPTO);
     return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   }();
   return started;

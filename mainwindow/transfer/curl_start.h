@@ -3,10 +3,10 @@
 
 namespace transfer {
 
-// Starts libcurl; false when it cannot be used. libcurl starts OpenSSL with it whatever
-// it is asked, so a scan of http:// addresses pays for OpenSSL's start as well: of
-// that, OpenSSL's error texts are left out (half a megabyte of every scan's peak), as a
-// failure is told by libcurl's code and OpenSSL's texts are never shown.
+// Starts libcurl; false when it cannot be used. libcurl starts libssh2 with it, for the
+// ssh schemes that a fetch never allows, and libssh2 would start OpenSSL's ciphers,
+// digests and engines: over a megabyte of every scan's peak memory, as TLS runs on
+// GnuTLS. libssh2 is started first without them, so that libcurl's start only counts it.
 bool StartCurl();
 
 }  // namespace transfer
