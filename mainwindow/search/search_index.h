@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mainwindow/search/packed_text.h"
 #include "mainwindow/search/page_stamps.h"
 
 struct sqlite3;
@@ -118,7 +119,8 @@ class SearchIndex {
   // the last result code.
   int Forget(int32_t entry);
   bool CreateSchema();
-  // Makes an index of long words the present kind, its words read again from its pages.
+  // Makes an older index the present kind: one of long words has its words read again
+  // from its pages.
   bool Upgrade();
   // The statement of this text, prepared once per connection, reset for new bindings.
   Statement& Prepared(const char* sql);
@@ -131,6 +133,7 @@ class SearchIndex {
   IndexProblem problem_ = IndexProblem::kNone;
   std::string error_;
   bool inTransaction_ = false;
+  TextPacker packer_;
 };
 
 }  // namespace search
