@@ -45,6 +45,15 @@ bool IsBlankText(std::string_view text) {
   return text.find_first_not_of(" \t\n\r\f") == std::string_view::npos;
 }
 
+// The bytes a separator can start with (see TextCollector): the rest are passed over at
+// one look each.
+constexpr std::array<bool, 256> kMayStartSeparator = [] {
+  std::array<bool, 256> may{};
+  for (int c = 0; c <= 0x20; ++c) may[c] = true;
+  may[0x7F] = may[0xC2] = may[0xEF] = true;
+  return may;
+}();
+
 // Text gathered with every run of blanks and control characters made one blank.
 class TextCollector {
  public:
@@ -57,8 +66,7 @@ class TextCollector {
         i += length;
         continue;
       }
-      size_t run = i + 1;
-      while (run < text.size() && SeparatorLength(text, run) == 0) ++run;
+      size_t run = RunEnd(text, i + 1);
       if (pendingBlank_ && !text_.empty()) text_ += ' ';
       pendingBlank_ = false;
       text_.append(text, i, run - i);
@@ -69,6 +77,14 @@ class TextCollector {
   std::string Take() { return std::move(text_); }
 
  private:
+  // Where the run of other characters from i ends: the first separator, else the end.
+  static size_t RunEnd(std::string_view text, size_t i) {
+    for (; i < text.size(); ++i) {
+      if (kMayStartSeparator[static_cast<unsigned char>(text[i])] && SeparatorLength(text, i) > 0) break;
+    }
+    return i;
+  }
+
   // The length of the blank or control character at i; 0 for any other.
   static size_t SeparatorLength(std::string_view text, size_t i) {
     unsigned char c = text[i];
@@ -169,9 +185,9 @@ std::string MetaCharset(std::string_view bytes) {
 PageText ExtractPageText(std::string_view bytes, std::string_view contentType) {
   std::string charset = CharsetOfContentType(contentType);
   if (charset.empty()) charset = MetaCharset(bytes);
-  const std::string utf8 = DecodeToUtf8(bytes, charset);
+  std::string decoded;
   PageTextHandler handler;
-  ScanHtml(utf8, handler);
+  ScanHtml(DecodeToUtf8(bytes, charset, decoded), handler);
   return handler.Take();
 }
 
