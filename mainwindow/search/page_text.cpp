@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "mainwindow/search/character_references.h"
 #include "mainwindow/search/charset.h"
@@ -54,6 +56,19 @@ constexpr std::array<bool, 256> kMayStartSeparator = [] {
   return may;
 }();
 
+// Whether the eight bytes at bytes are all from '!' to '~', which no separator starts
+// with: most of a page's text is passed over eight bytes at a look.
+bool AllPrintableAscii(const char* bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  uint64_t eight = 0;
+  std::memcpy(&eight, bytes, sizeof eight);
+  // A byte below '!' borrows into its high bit; one above '~' carries into it.
+  const uint64_t below = (eight - kOnes * 0x21) & ~eight;
+  const uint64_t above = (eight + kOnes * (0x7F - 0x7E)) | eight;
+  return ((below | above) & kHighBits) == 0;
+}
+
 // Text gathered with every run of blanks and control characters made one blank.
 class TextCollector {
  public:
@@ -79,6 +94,7 @@ class TextCollector {
  private:
   // Where the run of other characters from i ends: the first separator, else the end.
   static size_t RunEnd(std::string_view text, size_t i) {
+    while (i + sizeof(uint64_t) <= text.size() && AllPrintableAscii(text.data() + i)) i += sizeof(uint64_t);
     for (; i < text.size(); ++i) {
       if (kMayStartSeparator[static_cast<unsigned char>(text[i])] && SeparatorLength(text, i) > 0) break;
     }

@@ -95,6 +95,11 @@ TEST(PageTextTest, DecodesTheDeclaredCharacterSetAndKeepsOnlyTheTextAReaderSees)
        "a\xEF\xBC\x81"
        "b\xC2\xA9"
        "c"},
+      {"separators past eight plain bytes, at each place of the next eight",
+       "<p>abcdefgh\x01ijklmnopq rstuvwxyz\x7F"
+       "ABCDEFGHIJK\nLMNOPQRSTUVW\xC2\x85"
+       "XYZ{|}~!\"#$%&'()*+\tend</p>",
+       "", "", "abcdefgh ijklmnopq rstuvwxyz ABCDEFGHIJK LMNOPQRSTUVW XYZ{|}~!\"#$%&'()*+ end"},
       {"C1 controls become blanks",
        "<p>a\xC2\x9B"
        "2Jb</p>",
