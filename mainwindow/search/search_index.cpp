@@ -369,6 +369,16 @@ bool SearchIndex::Pending(std::vector<PendingPage>& pages) {
   return code == SQLITE_DONE || Fail(code, "cannot read the search index");
 }
 
+bool SearchIndex::PendingTypes(WaitingTypes& types) {
+  Statement& query = Prepared("SELECT entry, content_type FROM pending ORDER BY entry");
+  int code;
+  while ((code = query.Step()) == SQLITE_ROW)
+    types.Add(static_cast<int32_t>(query.Int(0)), query.TextView(1));
+  // A statement left on its row would hold its snapshot open past the next commit.
+  query.Reset();
+  return code == SQLITE_DONE || Fail(code, "cannot read the search index");
+}
+
 bool SearchIndex::Optimize() { return Exec("INSERT INTO page_words(page_words) VALUES('optimize')"); }
 
 bool SearchIndex::StampOf(int32_t entry, std::string& stamp) {

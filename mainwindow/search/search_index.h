@@ -13,6 +13,7 @@
 
 #include "mainwindow/search/packed_text.h"
 #include "mainwindow/search/page_stamps.h"
+#include "mainwindow/search/waiting_types.h"
 
 struct sqlite3;
 
@@ -92,6 +93,8 @@ class SearchIndex {
   // Notes the page as waiting to be indexed.
   bool Defer(const PendingPage& page);
   bool Pending(std::vector<PendingPage>& pages);
+  // The entry and Content-Type header of each page that waits, in entry order.
+  bool PendingTypes(WaitingTypes& types);
   // Merges the engine's pieces of index into one: smaller and faster to search.
   bool Optimize();
   // The stamp of the entry's page as indexed; empty when the entry is not indexed.
