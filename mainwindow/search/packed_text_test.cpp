@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <zstd.h>
 
-#include <filesystem>
-
+#include "mainwindow/search/index_file_fixture.h"
 #include "mainwindow/search/older_index.h"
 #include "mainwindow/search/search_index.h"
 
@@ -95,24 +93,8 @@ TEST_F(PackedTextTest, WhatNeitherFormMadeIsRefused) {
   }
 }
 
-class ZlibTextIndexTest : public testing::Test {
+class ZlibTextIndexTest : public testing_support::IndexFileTest {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/zlib-text-index-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    folder_ = folder;
-    path_ = folder_ + "/Search index.db";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::vector<std::string> Find(search::SearchIndex& index, const std::string& match) {
-    std::vector<search::Hit> hits;
-    EXPECT_TRUE(index.Search(match, 10, "[", "]", hits)) << index.error();
-    std::vector<std::string> found;
-    for (const search::Hit& hit : hits) found.push_back(std::to_string(hit.entry) + ": " + hit.snippet);
-    return found;
-  }
-
   int64_t UserVersion() {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -123,9 +105,6 @@ class ZlibTextIndexTest : public testing::Test {
     sqlite3_close(db);
     return version;
   }
-
-  std::string folder_;
-  std::string path_;
 };
 
 TEST_F(ZlibTextIndexTest, IsReadAsItIsAndWrittenOnInTheNewFormWithTheSameAnswers) {
@@ -139,12 +118,11 @@ TEST_F(ZlibTextIndexTest, IsReadAsItIsAndWrittenOnInTheNewFormWithTheSameAnswers
   {
     search::SearchIndex writer(path_, search::SearchIndex::Mode::kWrite, 1000);
     ASSERT_TRUE(writer.ok()) << writer.error();
-    ASSERT_TRUE(writer.Put({2, "http://h/2", "C:\\P\\Web2.html", "", "beta delta", "s", ""}))
-        << writer.error();
+    Put(writer, 2, "beta delta");
     // Best first: the shorter page.
     EXPECT_EQ(Find(writer, "beta"), (std::vector<std::string>{"2: [beta] delta", "1: alpha [beta] gamma"}));
     // Replacing the old page takes its words out by its zlib text.
-    ASSERT_TRUE(writer.Put({1, "http://h/1", "C:\\P\\Web.html", "", "omega", "s", ""})) << writer.error();
+    Put(writer, 1, "omega");
     EXPECT_EQ(Find(writer, "alpha"), std::vector<std::string>{});
     EXPECT_EQ(Find(writer, "omega"), std::vector<std::string>{"1: [omega]"});
   }
