@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "mainwindow/display_text.h"
@@ -61,6 +63,20 @@ std::pair<std::string, size_t> ByteOrderMark(std::string_view bytes) {
   return {"", 0};
 }
 
+// How many bytes lead bytes that are ASCII: most of a page's markup and, in many
+// languages, of its text. Looked at eight at a time.
+size_t AsciiPrefixLength(std::string_view bytes) {
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  size_t at = 0;
+  for (; at + sizeof(uint64_t) <= bytes.size(); at += sizeof(uint64_t)) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, bytes.data() + at, sizeof eight);
+    if ((eight & kHighBits) != 0) break;
+  }
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  return at;
+}
+
 }  // namespace
 
 std::string CharsetOfContentType(std::string_view contentType) {
@@ -85,17 +101,17 @@ std::string Latin1ToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::string DecodeToUtf8(std::string_view bytes, std::string_view charset) {
+std::string_view DecodeToUtf8(std::string_view bytes, std::string_view charset, std::string& decoded) {
   auto [marked, markLength] = ByteOrderMark(bytes);
   bytes.remove_prefix(markLength);
   std::string from = marked.empty() ? IconvName(Lower(Trim(charset))) : marked;
   if (from.empty() || from == "utf-8" || from == "utf8" || from == "UTF-8") {
-    if (Window::IsUtf8(bytes)) return std::string(bytes);
-    return Latin1ToUtf8(bytes);
+    if (Window::IsUtf8(bytes.substr(AsciiPrefixLength(bytes)))) return bytes;
+  } else if (Iconv(bytes, from, decoded)) {
+    return decoded;
   }
-  std::string decoded;
-  if (Iconv(bytes, from, decoded)) return decoded;
-  return Latin1ToUtf8(bytes);
+  decoded = Latin1ToUtf8(bytes);
+  return decoded;
 }
 
 }  // namespace search

@@ -53,13 +53,9 @@ bool IndexBatches::Differs(const StoredPage& page) {
 const std::string* IndexBatches::Waiting(int32_t entry) {
   if (!waiting_) {
     waiting_.emplace();
-    std::vector<PendingPage> pending;
-    if (index_ && index_->Pending(pending)) {
-      for (PendingPage& page : pending) waiting_->emplace(page.entry, std::move(page.contentType));
-    }
+    if (index_) index_->PendingTypes(*waiting_);
   }
-  auto found = waiting_->find(entry);
-  return found != waiting_->end() ? &found->second : nullptr;
+  return waiting_->Find(entry);
 }
 
 void IndexBatches::Put(const StoredPage& page, std::string_view contentType) {
@@ -68,7 +64,7 @@ void IndexBatches::Put(const StoredPage& page, std::string_view contentType) {
   try {
     std::optional<IndexedPage> record = ReadStoredPage(page, contentType);
     if (!(record ? index->Put(*record) : index->Remove(page.entry))) return Stop();
-    if (waiting_) waiting_->erase(page.entry);
+    if (waiting_) waiting_->Erase(page.entry);
     if (stamps_) {
       if (record) {
         stamps_->Set(page.entry, StampKey(record->stamp));

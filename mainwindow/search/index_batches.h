@@ -10,13 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "mainwindow/search/page_stamps.h"
 #include "mainwindow/search/search_index.h"
 #include "mainwindow/search/stored_page.h"
+#include "mainwindow/search/waiting_types.h"
 
 namespace search {
 
@@ -71,7 +71,7 @@ class IndexBatches {
   std::string notes_;
   // The indexed pages' stamps, read once: a scan that finds its pages stored asks for each.
   std::optional<PageStamps> stamps_;
-  std::optional<std::unordered_map<int32_t, std::string>> waiting_;
+  std::optional<WaitingTypes> waiting_;
 };
 
 }  // namespace search

@@ -29,12 +29,12 @@ IndexWriter::IndexWriter(std::string indexHostPath, std::ostream& notes)
 IndexWriter::~IndexWriter() { Finish(kLeastFinishSeconds); }
 
 void IndexWriter::PagePlaced(const StoredPage& page, std::string_view contentType) {
-  Queue({page, std::string(contentType), true});
+  Queue(QueuedJob(page, contentType, true));
 }
 
-void IndexWriter::PageSeen(const StoredPage& page) { Queue({page, "", false}); }
+void IndexWriter::PageSeen(const StoredPage& page) { Queue(QueuedJob(page, "", false)); }
 
-void IndexWriter::Queue(IndexJob job) {
+void IndexWriter::Queue(QueuedJob job) {
   bool wake = false;
   std::string notes;
   {
@@ -134,11 +134,12 @@ bool IndexWriter::Step(IndexBatches& batches, std::unique_lock<std::mutex>& lock
     lock.lock();
     return true;
   }
-  IndexJob job = std::move(queue_.front());
+  QueuedJob queued = std::move(queue_.front());
   queue_.pop_front();
   // At the end, or far behind the scan: the page waits in the index for the next search.
   const bool handOn = finishing_ || queue_.size() >= kBacklogPages;
   lock.unlock();
+  const IndexJob job = queued.Job();
   const double start = ThreadProcessorSeconds();
   if (handOn) {
     batches.HandOn(job);

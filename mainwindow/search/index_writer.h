@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "mainwindow/search/index_batches.h"
+#include "mainwindow/search/queued_job.h"
 #include "mainwindow/search/search_index.h"
 #include "mainwindow/search/stored_page.h"
 
@@ -60,7 +61,7 @@ class IndexWriter {
   bool stopped();
 
  private:
-  void Queue(IndexJob job);
+  void Queue(QueuedJob job);
   void Work();
   // Takes the next job, or commits, or waits; false once the writer is done. Called
   // and returns with lock held.
@@ -75,7 +76,7 @@ class IndexWriter {
   std::mutex mutex_;
   std::condition_variable changed_;
   // Under mutex_:
-  std::deque<IndexJob> queue_;
+  std::deque<QueuedJob> queue_;
   bool uncommitted_ = false;  // the worker holds a job or an open batch
   bool flushing_ = false;
   bool finishing_ = false;

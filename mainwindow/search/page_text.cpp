@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "mainwindow/search/character_references.h"
 #include "mainwindow/search/charset.h"
@@ -45,6 +47,28 @@ bool IsBlankText(std::string_view text) {
   return text.find_first_not_of(" \t\n\r\f") == std::string_view::npos;
 }
 
+// The bytes a separator can start with (see TextCollector): the rest are passed over at
+// one look each.
+constexpr std::array<bool, 256> kMayStartSeparator = [] {
+  std::array<bool, 256> may{};
+  for (int c = 0; c <= 0x20; ++c) may[c] = true;
+  may[0x7F] = may[0xC2] = may[0xEF] = true;
+  return may;
+}();
+
+// Whether the eight bytes at bytes are all from '!' to '~', which no separator starts
+// with: most of a page's text is passed over eight bytes at a look.
+bool AllPrintableAscii(const char* bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  uint64_t eight = 0;
+  std::memcpy(&eight, bytes, sizeof eight);
+  // A byte below '!' borrows into its high bit; one above '~' carries into it.
+  const uint64_t below = (eight - kOnes * 0x21) & ~eight;
+  const uint64_t above = (eight + kOnes * (0x7F - 0x7E)) | eight;
+  return ((below | above) & kHighBits) == 0;
+}
+
 // Text gathered with every run of blanks and control characters made one blank.
 class TextCollector {
  public:
@@ -57,8 +81,7 @@ class TextCollector {
         i += length;
         continue;
       }
-      size_t run = i + 1;
-      while (run < text.size() && SeparatorLength(text, run) == 0) ++run;
+      size_t run = RunEnd(text, i + 1);
       if (pendingBlank_ && !text_.empty()) text_ += ' ';
       pendingBlank_ = false;
       text_.append(text, i, run - i);
@@ -69,6 +92,15 @@ class TextCollector {
   std::string Take() { return std::move(text_); }
 
  private:
+  // Where the run of other characters from i ends: the first separator, else the end.
+  static size_t RunEnd(std::string_view text, size_t i) {
+    while (i + sizeof(uint64_t) <= text.size() && AllPrintableAscii(text.data() + i)) i += sizeof(uint64_t);
+    for (; i < text.size(); ++i) {
+      if (kMayStartSeparator[static_cast<unsigned char>(text[i])] && SeparatorLength(text, i) > 0) break;
+    }
+    return i;
+  }
+
   // The length of the blank or control character at i; 0 for any other.
   static size_t SeparatorLength(std::string_view text, size_t i) {
     unsigned char c = text[i];
@@ -169,9 +201,9 @@ std::string MetaCharset(std::string_view bytes) {
 PageText ExtractPageText(std::string_view bytes, std::string_view contentType) {
   std::string charset = CharsetOfContentType(contentType);
   if (charset.empty()) charset = MetaCharset(bytes);
-  const std::string utf8 = DecodeToUtf8(bytes, charset);
+  std::string decoded;
   PageTextHandler handler;
-  ScanHtml(utf8, handler);
+  ScanHtml(DecodeToUtf8(bytes, charset, decoded), handler);
   return handler.Take();
 }
 

@@ -60,6 +60,13 @@ TEST(PageTextTest, DecodesTheDeclaredCharacterSetAndKeepsOnlyTheTextAReaderSees)
       {"unknown character set: Latin-1", "<p>\xE9</p>", "text/html; charset=x-nonsense", "", "\xC3\xA9"},
       {"byte order mark outweighs the label", "\xEF\xBB\xBF<p>\xC3\xA9</p>", "text/html; charset=iso-8859-1",
        "", "\xC3\xA9"},
+      {"valid UTF-8 after eight ASCII bytes and across them",
+       "<p>abcd\xC3\xA9" + std::string(20, 'x') + "\xC3\xA9</p>", "", "",
+       "abcd\xC3\xA9" + std::string(20, 'x') + "\xC3\xA9"},
+      {"not UTF-8 past a long ASCII run: Latin-1", "<p>" + std::string(30, 'x') + "\xE9</p>", "", "",
+       std::string(30, 'x') + "\xC3\xA9"},
+      {"UTF-8 cut off at the page's end: Latin-1", "<p>" + std::string(30, 'x') + "\xC3", "", "",
+       std::string(30, 'x') + "\xC3\x83"},
       {"UTF-16 in a meta cannot be", "<meta charset=utf-16><p>\xC3\xA9</p>", "", "", "\xC3\xA9"},
       {"title apart from the body", "<html><head><title> The  Title </title></head><body>text</body></html>",
        "", "The Title", "text"},
@@ -76,6 +83,23 @@ TEST(PageTextTest, DecodesTheDeclaredCharacterSetAndKeepsOnlyTheTextAReaderSees)
       {"blocks part words", "<p>one</p><p>two</p><td>three</td><br>four", "", "", "one two three four"},
       {"entities decoded", "<p>fish &amp; chips&nbsp;&eacute;</p>", "", "", "fish & chips\xC2\xA0\xC3\xA9"},
       {"control characters become blanks", "<p>a\x01\tb\r\nc</p>", "", "", "a b c"},
+      {"a character that could not be decoded parts words",
+       "<p>a\xEF\xBF\xBD"
+       "b</p>",
+       "", "", "a b"},
+      {"other characters of those lead bytes do not",
+       "<p>a\xEF\xBC\x81"
+       "b\xC2\xA9"
+       "c</p>",
+       "", "",
+       "a\xEF\xBC\x81"
+       "b\xC2\xA9"
+       "c"},
+      {"separators past eight plain bytes, at each place of the next eight",
+       "<p>abcdefgh\x01ijklmnopq rstuvwxyz\x7F"
+       "ABCDEFGHIJK\nLMNOPQRSTUVW\xC2\x85"
+       "XYZ{|}~!\"#$%&'()*+\tend</p>",
+       "", "", "abcdefgh ijklmnopq rstuvwxyz ABCDEFGHIJK LMNOPQRSTUVW XYZ{|}~!\"#$%&'()*+ end"},
       {"C1 controls become blanks",
        "<p>a\xC2\x9B"
        "2Jb</p>",

@@ -12,9 +12,11 @@ namespace search {
 namespace {
 
 // Set in every index this program makes; a file with another number is not ours.
-constexpr int kSchemaVersion = 2;
-// An index whose words are all of unicode61's, however long: read as it is, and made
-// the present kind when opened for writing.
+constexpr int kSchemaVersion = 3;
+// Older kinds, read as they are and made the present kind when opened for writing.
+// Their page text is all in the zlib form, which the present kind reads as well.
+constexpr int kZlibTextVersion = 2;
+// Its words are all of unicode61's, however long.
 constexpr int kLongWordsVersion = 1;
 
 // The page's text is kept packed in `pages`; the engine reads it through the view, and
@@ -30,8 +32,8 @@ constexpr char kWords[] = R"(
 CREATE VIRTUAL TABLE page_words USING fts5(title, body, content='page_content', content_rowid='entry',
                                            tokenize='short_words remove_diacritics 2');
 INSERT INTO page_words(page_words, rank) VALUES('rank', 'bm25(10.0, 1.0)');
-PRAGMA user_version = 2;
 )";
+constexpr char kMarkPresentKind[] = "PRAGMA user_version = 3;";
 // A writer appends pages and the engine's new segments: what it reads again is little,
 // and the system's file cache holds it anyway.
 constexpr char kWriterCache[] = "PRAGMA cache_size = -512";
@@ -86,7 +88,7 @@ class Statement {
       code_ = sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
     return *this;
   }
-  Statement& BindBlob(int index, const std::string& bytes) {
+  Statement& BindBlob(int index, std::string_view bytes) {
     if (code_ == SQLITE_OK)
       code_ =
           sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
@@ -145,9 +147,9 @@ SearchIndex::SearchIndex(const std::string& hostPath, Mode mode, int busyMillis)
                           nullptr, nullptr);
   int64_t version = 0;
   if (!SchemaVersion(version)) return;
-  if (version == kSchemaVersion || version == kLongWordsVersion) {
+  if (version == kSchemaVersion || version == kZlibTextVersion || version == kLongWordsVersion) {
     if (mode == Mode::kWrite && Exec("PRAGMA journal_mode = WAL") && Exec("PRAGMA synchronous = NORMAL") &&
-        Exec(kWriterCache) && version == kLongWordsVersion)
+        Exec(kWriterCache) && version != kSchemaVersion)
       Upgrade();
     return;
   }
@@ -202,7 +204,7 @@ bool SearchIndex::CreateSchema() {
     Exec("ROLLBACK");
     return NotOurs();
   }
-  if (!Exec((std::string(kTables) + kWords).c_str())) {
+  if (!Exec((std::string(kTables) + kWords + kMarkPresentKind).c_str())) {
     Exec("ROLLBACK");
     return false;
   }
@@ -217,8 +219,12 @@ bool SearchIndex::Upgrade() {
     return false;
   }
   // Another of our programs made it the present kind while this one waited for its turn.
-  if (version != kLongWordsVersion) return Exec("COMMIT");
-  if (!Exec((std::string("DROP TABLE page_words;") + kWords + kRewordPages).c_str())) {
+  if (version == kSchemaVersion) return Exec("COMMIT");
+  // The kept text stays in the form it has: the present kind reads both.
+  std::string change = version == kLongWordsVersion
+                           ? std::string("DROP TABLE page_words;") + kWords + kRewordPages
+                           : std::string();
+  if (!Exec((change + kMarkPresentKind).c_str())) {
     Exec("ROLLBACK");
     return false;
   }
@@ -268,7 +274,7 @@ bool SearchIndex::Commit() {
 }
 
 bool SearchIndex::Put(const IndexedPage& page) {
-  std::string packed = PackText(page.body);
+  const std::string_view packed = packer_.Pack(page.body);
   return Change("cannot index the page", [&] {
     int code = Forget(page.entry);
     if (Done(code))
@@ -360,6 +366,16 @@ bool SearchIndex::Pending(std::vector<PendingPage>& pages) {
   int code;
   while ((code = query.Step()) == SQLITE_ROW)
     pages.push_back({static_cast<int32_t>(query.Int(0)), query.Text(1), query.Text(2), query.Text(3)});
+  return code == SQLITE_DONE || Fail(code, "cannot read the search index");
+}
+
+bool SearchIndex::PendingTypes(WaitingTypes& types) {
+  Statement& query = Prepared("SELECT entry, content_type FROM pending ORDER BY entry");
+  int code;
+  while ((code = query.Step()) == SQLITE_ROW)
+    types.Add(static_cast<int32_t>(query.Int(0)), query.TextView(1));
+  // A statement left on its row would hold its snapshot open past the next commit.
+  query.Reset();
   return code == SQLITE_DONE || Fail(code, "cannot read the search index");
 }
 

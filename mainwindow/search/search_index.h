@@ -11,7 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mainwindow/search/packed_text.h"
 #include "mainwindow/search/page_stamps.h"
+#include "mainwindow/search/waiting_types.h"
 
 struct sqlite3;
 
@@ -91,6 +93,8 @@ class SearchIndex {
   // Notes the page as waiting to be indexed.
   bool Defer(const PendingPage& page);
   bool Pending(std::vector<PendingPage>& pages);
+  // The entry and Content-Type header of each page that waits, in entry order.
+  bool PendingTypes(WaitingTypes& types);
   // Merges the engine's pieces of index into one: smaller and faster to search.
   bool Optimize();
   // The stamp of the entry's page as indexed; empty when the entry is not indexed.
@@ -118,7 +122,8 @@ class SearchIndex {
   // the last result code.
   int Forget(int32_t entry);
   bool CreateSchema();
-  // Makes an index of long words the present kind, its words read again from its pages.
+  // Makes an older index the present kind: one of long words has its words read again
+  // from its pages.
   bool Upgrade();
   // The statement of this text, prepared once per connection, reset for new bindings.
   Statement& Prepared(const char* sql);
@@ -131,6 +136,7 @@ class SearchIndex {
   IndexProblem problem_ = IndexProblem::kNone;
   std::string error_;
   bool inTransaction_ = false;
+  TextPacker packer_;
 };
 
 }  // namespace search

@@ -1,12 +1,9 @@
 #include "mainwindow/search/short_words.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <stdlib.h>
 
-#include <filesystem>
-
-#include "mainwindow/search/packed_text.h"
+#include "mainwindow/search/index_file_fixture.h"
+#include "mainwindow/search/older_index.h"
 #include "mainwindow/search/search_index.h"
 
 namespace {
@@ -14,69 +11,7 @@ namespace {
 const std::string kLong(search::kLongestTermBytes + 1, 'b');
 const std::string kLongest(search::kLongestTermBytes, 'c');
 
-class ShortWordsTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char folder[] = "/tmp/short-words-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    folder_ = folder;
-    path_ = folder_ + "/Search index.db";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  void Put(search::SearchIndex& index, int32_t entry, const std::string& body) {
-    ASSERT_TRUE(index.Put({entry, "http://h/" + std::to_string(entry), "C:\\P\\Web.html", "", body, "s", ""}))
-        << index.error();
-  }
-
-  // The entries and snippets the query finds, "entry: snippet" each.
-  std::vector<std::string> Find(search::SearchIndex& index, const std::string& match) {
-    std::vector<search::Hit> hits;
-    EXPECT_TRUE(index.Search(match, 10, "[", "]", hits)) << index.error();
-    std::vector<std::string> found;
-    for (const search::Hit& hit : hits) found.push_back(std::to_string(hit.entry) + ": " + hit.snippet);
-    return found;
-  }
-
-  // An index as this program made it before long words were left out.
-  void WriteIndexOfLongWords(const std::string& body) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-    const std::string packed = search::PackText(body);
-    std::string sql =
-        "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL;"
-        "CREATE TABLE pages(entry INTEGER PRIMARY KEY, address TEXT NOT NULL, path TEXT NOT NULL,"
-        " title TEXT NOT NULL, text BLOB NOT NULL, stamp TEXT NOT NULL, content_type TEXT NOT NULL);"
-        "CREATE TABLE pending(entry INTEGER PRIMARY KEY, address TEXT NOT NULL, path TEXT NOT NULL,"
-        " content_type TEXT NOT NULL);"
-        "CREATE VIEW page_content(entry, title, body) AS SELECT entry, title, page_text(text) FROM pages;"
-        "CREATE VIRTUAL TABLE page_words USING fts5(title, body, content='page_content', "
-        "content_rowid='entry',"
-        " tokenize='unicode61 remove_diacritics 2');"
-        "INSERT INTO page_words(page_words, rank) VALUES('rank', 'bm25(10.0, 1.0)');"
-        "PRAGMA user_version = 1;";
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_stmt* insert = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(
-                  db, "INSERT INTO pages VALUES(1, 'http://h/1', 'C:\\P\\Web.html', '', ?1, 's', '')", -1,
-                  &insert, nullptr),
-              SQLITE_OK);
-    sqlite3_bind_blob(insert, 1, packed.data(), static_cast<int>(packed.size()), SQLITE_STATIC);
-    EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_finalize(insert);
-    insert = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO page_words(rowid, title, body) VALUES(1, '', ?1)", -1,
-                                 &insert, nullptr),
-              SQLITE_OK);
-    sqlite3_bind_text(insert, 1, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
-    EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-  }
-
-  std::string folder_;
-  std::string path_;
-};
+class ShortWordsTest : public testing_support::IndexFileTest {};
 
 TEST_F(ShortWordsTest, WordsPastTheLongestTermAreNoTermsAndTheRestKeepTheirPlaces) {
   search::SearchIndex index(path_, search::SearchIndex::Mode::kWrite, 1000);
@@ -110,7 +45,7 @@ TEST_F(ShortWordsTest, WordsPastTheLongestTermAreNoTermsAndTheRestKeepTheirPlace
 }
 
 TEST_F(ShortWordsTest, AnIndexOfLongWordsIsReadAsItIsAndMadeThePresentKindForWriting) {
-  WriteIndexOfLongWords("alpha " + kLong + " omega");
+  testing_support::WriteOlderIndex(path_, 1, "alpha " + kLong + " omega");
   {
     search::SearchIndex reader(path_, search::SearchIndex::Mode::kRead, 1000);
     ASSERT_TRUE(reader.ok()) << reader.error();
