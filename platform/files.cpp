@@ -177,7 +177,7 @@ File File::OpenGuarded(const std::string& hostPath, OpenMode mode, bool noFollow
     return fd >= 0;
   };
   const bool opened = (flags & O_CREAT) != 0 ? detail::ChangeFolders({}, hostPath, open) : open();
-  if (mode != OpenMode::kRead && mode != OpenMode::kReadNoFollow) detail::NoteOwnChange();
+  if (mode != OpenMode::kRead && mode != OpenMode::kReadNoFollow) detail::NoteOwnChange(hostPath);
   if (!opened) return file;
   struct stat st {};
   if (ownOnly && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
@@ -222,7 +222,7 @@ bool File::Write(std::string_view bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  detail::NoteOwnChange();
+  detail::NoteOwnChange(hostPath_);
   if (done == bytes.size()) return true;
   if (append_ && done > 0) UndoAppend(done);
   errno = error;
@@ -240,7 +240,7 @@ void File::UndoAppend(size_t written) {
 
 bool File::Truncate(int64_t size) {
   const bool truncated = fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
-  detail::NoteOwnChange();
+  detail::NoteOwnChange(hostPath_);
   return truncated;
 }
 
@@ -290,7 +290,7 @@ bool File::WriteAt(int64_t position, std::string_view bytes) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  detail::NoteOwnChange();
+  detail::NoteOwnChange(hostPath_);
   if (done < bytes.size() && allowed.error != 0) errno = allowed.error;
   return fd_ >= 0 && done == bytes.size();
 }
@@ -353,7 +353,7 @@ std::optional<FileInfo> StatHost(const std::string& hostPath, bool followLinks) 
 bool SetPermissionsHost(const std::string& hostPath, uint32_t permissions) {
   if (InjectedFault(FileOperation::kPermissions)) return false;
   const bool changed = ::chmod(hostPath.c_str(), permissions) == 0;
-  detail::NoteOwnChange();
+  detail::NoteOwnChange(hostPath);
   return changed;
 }
 
@@ -361,14 +361,15 @@ bool RenameHost(const std::string& from, const std::string& to) {
   if (InjectedFault(FileOperation::kRename)) return false;
   const bool renamed =
       detail::ChangeFolders(from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
-  detail::NoteOwnChange();
+  detail::NoteOwnChange(from);
+  detail::NoteOwnChange(to);
   return renamed;
 }
 
 bool RemoveHost(const std::string& hostPath) {
   if (InjectedFault(FileOperation::kRemove)) return false;
   const bool removed = detail::ChangeFolders(hostPath, {}, [&] { return ::unlink(hostPath.c_str()) == 0; });
-  detail::NoteOwnChange();
+  detail::NoteOwnChange(hostPath);
   return removed;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <mutex>
 
 #include "platform/host.h"
 
@@ -9,7 +11,50 @@ namespace platform {
 
 namespace {
 
-std::atomic<uint64_t> ownChanges{0};
+// The latest changes this process made, numbered, so that a stat is retired only by a
+// change at its own path: a scan writes a page file and "Local copies" for every entry,
+// and the locators and the address list it stat'ed meanwhile stay as they were.
+class OwnChanges {
+ public:
+  uint64_t Count() const { return count_.load(std::memory_order_acquire); }
+
+  void Note(std::string_view hostPath) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.size() == kKept) kept_.pop_front();
+    kept_.emplace_back(hostPath);
+    count_.fetch_add(1, std::memory_order_acq_rel);
+  }
+
+  // Whether a change after the first `seen` ones was made at hostPath or at a folder
+  // above it; true when those changes are no longer all kept.
+  bool Touched(const std::string& hostPath, uint64_t seen) const {
+    if (Count() == seen) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const uint64_t since = count_.load(std::memory_order_acquire) - seen;
+    if (since > kept_.size()) return true;
+    return std::any_of(kept_.end() - static_cast<std::ptrdiff_t>(since), kept_.end(),
+                       [&](const std::string& changed) { return Covers(changed, hostPath); });
+  }
+
+ private:
+  static bool Covers(const std::string& changed, const std::string& hostPath) {
+    if (!hostPath.starts_with(changed)) return false;
+    return hostPath.size() == changed.size() || hostPath[changed.size()] == '/' ||
+           (!changed.empty() && changed.back() == '/');
+  }
+
+  // A scan makes a handful of changes per entry; a stat is at most a millisecond old.
+  static constexpr size_t kKept = 256;
+  mutable std::mutex mutex_;
+  std::deque<std::string> kept_;
+  std::atomic<uint64_t> count_{0};
+};
+
+OwnChanges& ownChanges() {
+  static OwnChanges* changes = new OwnChanges;
+  return *changes;
+}
+
 thread_local StatReuse* innermost = nullptr;
 
 // A scan asks a handful of databanks; more paths than this are not worth a search.
@@ -26,10 +71,11 @@ StatReuse::~StatReuse() { innermost = outer_; }
 std::optional<FileInfo> StatReuse::Stat(std::string_view winPath) {
   // Both taken before the stat, so that a change during it ends the reuse.
   const double now = host().ElapsedSeconds();
-  const uint64_t changes = ownChanges.load(std::memory_order_acquire);
+  const uint64_t changes = ownChanges().Count();
   auto recent =
       std::find_if(recent_.begin(), recent_.end(), [&](const Recent& r) { return r.winPath == winPath; });
-  if (recent != recent_.end() && recent->ownChanges == changes && now - recent->takenAt < maxAgeSeconds_) {
+  if (recent != recent_.end() && now - recent->takenAt < maxAgeSeconds_ &&
+      !ownChanges().Touched(recent->info.hostPath, recent->ownChangesSeen)) {
     return recent->info;
   }
   std::optional<FileInfo> info = StatFile(winPath);
@@ -43,7 +89,7 @@ std::optional<FileInfo> StatReuse::Stat(std::string_view winPath) {
   }
   recent->info = *info;
   recent->takenAt = now;
-  recent->ownChanges = changes;
+  recent->ownChangesSeen = changes;
   return info;
 }
 
@@ -51,6 +97,6 @@ std::optional<FileInfo> RecentStatFile(std::string_view winPath) {
   return innermost != nullptr ? innermost->Stat(winPath) : StatFile(winPath);
 }
 
-void detail::NoteOwnChange() { ownChanges.fetch_add(1, std::memory_order_acq_rel); }
+void detail::NoteOwnChange(std::string_view hostPath) { ownChanges().Note(hostPath); }
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 // A scan validates the same few databanks several times for each of thousands of
 // entries a second, each time with a stat of the file. Inside a StatReuse scope,
 // RecentStatFile answers from this thread's stat of the same path when that stat is
-// younger than the scope's maximum age and this process has changed no file since;
-// another program's change is then seen at most that late. Outside a scope, for a
-// missing file, and through every other call, the file is asked.
+// younger than the scope's maximum age and this process has changed neither that file
+// nor a folder above it since; another program's change is then seen at most that
+// late, and so is one this process makes through another name of the file (a link).
+// Outside a scope, for a missing file, and through every other call, the file is asked.
 #pragma once
 
 #include <optional>
@@ -29,7 +30,7 @@ class StatReuse {
     std::string winPath;
     FileInfo info;
     double takenAt = 0;
-    uint64_t ownChanges = 0;
+    uint64_t ownChangesSeen = 0;
   };
 
   std::optional<FileInfo> Stat(std::string_view winPath);
@@ -42,9 +43,9 @@ class StatReuse {
 std::optional<FileInfo> RecentStatFile(std::string_view winPath);
 
 namespace detail {
-// Every change this process makes to a file, on any thread, ends the reuse of what was
-// stat'ed before it.
-void NoteOwnChange();
+// Every change this process makes at a host path, on any thread, ends the reuse of what
+// was stat'ed before it at that path or below it.
+void NoteOwnChange(std::string_view hostPath);
 }  // namespace detail
 
 }  // namespace platform

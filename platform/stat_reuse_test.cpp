@@ -111,6 +111,48 @@ TEST_F(StatReuseTest, ThisProcesssChangesEndTheReuse) {
   }
 }
 
+// A change of this process elsewhere, even in the same folder or at a name that begins
+// with the file's, leaves the stat to answer, while one at a folder above the file ends
+// its reuse. Another program's change, made first, tells which happened.
+TEST_F(StatReuseTest, OnlyAnOwnChangeAtTheFileOrAFolderAboveItEndsTheReuse) {
+  struct Case {
+    const char* change;
+    std::function<bool(const TempTree&)> make;
+    int64_t size;
+  };
+  const Case cases[] = {
+      {"write to another file in the folder",
+       [](const TempTree&) { return File::Open("C:\\Prog\\other", OpenMode::kAppend).Write("x"); }, 1},
+      {"write to a file whose name begins with the file's",
+       [](const TempTree&) { return File::Open("C:\\Prog\\bank2", OpenMode::kAppend).Write("x"); }, 1},
+      {"new hidden file beside it",
+       [](const TempTree& t) {
+         return File::OpenHost(HiddenSiblingPath(t.Host(kBank), "part"), OpenMode::kCreateNew).Write("x");
+       },
+       1},
+      {"rename of another file in the folder",
+       [](const TempTree& t) {
+         t.Write("C:\\Prog\\other", "1");
+         return RenameHost(t.Host("C:\\Prog\\other"), t.Host("C:\\Prog\\third"));
+       },
+       1},
+      {"folder renamed away and back",
+       [](const TempTree& t) {
+         const std::string folder = t.Host("C:\\Prog");
+         return RenameHost(folder, folder + ".away") && RenameHost(folder + ".away", folder);
+       },
+       3},
+  };
+  for (const Case& c : cases) {
+    tree.Write(kBank, "a");
+    StatReuse reuse(kMaxAge);
+    ASSERT_EQ(Size(kBank), 1) << c.change;
+    tree.Write(kBank, "abc");
+    ASSERT_TRUE(c.make(tree)) << c.change;
+    EXPECT_EQ(Size(kBank), c.size) << c.change;
+  }
+}
+
 // Another program's change after this process's own one: a stat made after the own
 // change is reused again.
 TEST_F(StatReuseTest, AStatAfterAnOwnChangeIsReusedAgain) {
