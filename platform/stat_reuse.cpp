@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/host.h"
+#include "platform/winpath.h"
 
 namespace platform {
 
@@ -18,25 +19,49 @@ class OwnChanges {
  public:
   uint64_t Count() const { return count_.load(std::memory_order_acquire); }
 
-  void Note(std::string_view hostPath) {
+  void Note(std::string_view hostPath, bool entryChanged, std::optional<detail::ChangedFile> file) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (kept_.size() == kKept) kept_.pop_front();
-    kept_.emplace_back(hostPath);
+    kept_.push_back({std::string(hostPath), entryChanged, file});
     count_.fetch_add(1, std::memory_order_acq_rel);
   }
 
-  // Whether a change after the first `seen` ones was made at hostPath or at a folder
-  // above it; true when those changes are no longer all kept.
-  bool Touched(const std::string& hostPath, uint64_t seen) const {
+  // Whether a change after the first `seen` ones may have changed the file stat'ed as
+  // info: one at its path or a folder above it, at its file name in another folder
+  // (which a linked folder may make the same), or at the very file; true when those
+  // changes are no longer all kept.
+  bool TouchedFile(const FileInfo& info, uint64_t seen) const {
+    return Touched(seen, [&](const Change& c) {
+      return Covers(c.hostPath, info.hostPath) ||
+             EqualsIgnoringCase(HostBaseName(c.hostPath), HostBaseName(info.hostPath)) ||
+             (c.file && c.file->device == info.device && c.file->inode == info.inode);
+    });
+  }
+
+  // As TouchedFile, for a folder's stat: a change at it or above it, or one that made,
+  // renamed or removed an entry in it.
+  bool TouchedFolder(const std::string& hostFolder, uint64_t seen) const {
+    return Touched(seen, [&](const Change& c) {
+      return Covers(c.hostPath, hostFolder) || (c.entryChanged && HostDirectoryOf(c.hostPath) == hostFolder);
+    });
+  }
+
+ private:
+  struct Change {
+    std::string hostPath;
+    bool entryChanged = false;
+    std::optional<detail::ChangedFile> file;
+  };
+
+  template <typename Touches>
+  bool Touched(uint64_t seen, const Touches& touches) const {
     if (Count() == seen) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     const uint64_t since = count_.load(std::memory_order_acquire) - seen;
     if (since > kept_.size()) return true;
-    return std::any_of(kept_.end() - static_cast<std::ptrdiff_t>(since), kept_.end(),
-                       [&](const std::string& changed) { return Covers(changed, hostPath); });
+    return std::any_of(kept_.end() - static_cast<std::ptrdiff_t>(since), kept_.end(), touches);
   }
 
- private:
   static bool Covers(const std::string& changed, const std::string& hostPath) {
     if (!hostPath.starts_with(changed)) return false;
     return hostPath.size() == changed.size() || hostPath[changed.size()] == '/' ||
@@ -46,7 +71,7 @@ class OwnChanges {
   // A scan makes a handful of changes per entry; a stat is at most a millisecond old.
   static constexpr size_t kKept = 256;
   mutable std::mutex mutex_;
-  std::deque<std::string> kept_;
+  std::deque<Change> kept_;
   std::atomic<uint64_t> count_{0};
 };
 
@@ -75,7 +100,7 @@ std::optional<FileInfo> StatReuse::Stat(std::string_view winPath) {
   auto recent =
       std::find_if(recent_.begin(), recent_.end(), [&](const Recent& r) { return r.winPath == winPath; });
   if (recent != recent_.end() && now - recent->takenAt < maxAgeSeconds_ &&
-      !ownChanges().Touched(recent->info.hostPath, recent->ownChangesSeen)) {
+      !ownChanges().TouchedFile(recent->info, recent->ownChangesSeen)) {
     return recent->info;
   }
   std::optional<FileInfo> info = StatFile(winPath);
@@ -93,10 +118,50 @@ std::optional<FileInfo> StatReuse::Stat(std::string_view winPath) {
   return info;
 }
 
+bool StatReuse::StatFolder(const std::string& hostFolder, struct stat& found, bool anew) {
+  const double now = host().ElapsedSeconds();
+  const uint64_t changes = ownChanges().Count();
+  auto recent = std::find_if(recentFolders_.begin(), recentFolders_.end(),
+                             [&](const RecentFolder& r) { return r.hostFolder == hostFolder; });
+  if (!anew && recent != recentFolders_.end() && now - recent->takenAt < maxAgeSeconds_ &&
+      !ownChanges().TouchedFolder(hostFolder, recent->ownChangesSeen)) {
+    found = recent->found;
+    return true;
+  }
+  if (::stat(hostFolder.c_str(), &found) != 0) {
+    if (recent != recentFolders_.end()) recentFolders_.erase(recent);
+    return false;
+  }
+  if (recent == recentFolders_.end()) {
+    if (recentFolders_.size() == kMaxRecentPaths) recentFolders_.clear();
+    recent = recentFolders_.insert(recentFolders_.end(), RecentFolder{hostFolder});
+  }
+  recent->found = found;
+  recent->takenAt = now;
+  recent->ownChangesSeen = changes;
+  return true;
+}
+
+bool RecentFolderStat(const std::string& hostFolder, struct stat& found) {
+  if (innermost != nullptr) return innermost->StatFolder(hostFolder, found, /*anew=*/false);
+  return ::stat(hostFolder.c_str(), &found) == 0;
+}
+
+bool NewFolderStat(const std::string& hostFolder, struct stat& found) {
+  if (innermost != nullptr) return innermost->StatFolder(hostFolder, found, /*anew=*/true);
+  return ::stat(hostFolder.c_str(), &found) == 0;
+}
+
 std::optional<FileInfo> RecentStatFile(std::string_view winPath) {
   return innermost != nullptr ? innermost->Stat(winPath) : StatFile(winPath);
 }
 
-void detail::NoteOwnChange(std::string_view hostPath) { ownChanges().Note(hostPath); }
+void detail::NoteOwnChange(std::string_view hostPath, std::optional<ChangedFile> file) {
+  ownChanges().Note(hostPath, /*entryChanged=*/false, file);
+}
+
+void detail::NoteOwnEntryChange(std::string_view hostPath) {
+  ownChanges().Note(hostPath, /*entryChanged=*/true, std::nullopt);
+}
 
 }  // namespace platform
