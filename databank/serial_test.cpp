@@ -190,11 +190,12 @@ TEST_F(SerialTest, InAScanAPeersAppendWithoutTheLockIsNeverOverwritten) {
   struct Case {
     const char* peerLine;
     const char* after;
+    const char* ownKey;
   };
   const Case cases[] = {
-      {"File2=peer\r\n", "File1=a\r\nFile2=peer\r\nFile3=b\r\n"},
-      {"file2=peer\r\n", "File1=a\r\nfile2=peer\r\nFile3=b\r\n"},
-      {"File3=peer\r\n", "File1=a\r\nFile3=peer\r\nFile2=b\r\n"},
+      {"File2=peer\r\n", "File1=a\r\nFile2=peer\r\nFile3=b\r\n", "File3"},
+      {"file2=peer\r\n", "File1=a\r\nfile2=peer\r\nFile3=b\r\n", "File3"},
+      {"File3=peer\r\n", "File1=a\r\nFile3=peer\r\nFile2=b\r\n", "File2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.peerLine);
@@ -206,6 +207,8 @@ TEST_F(SerialTest, InAScanAPeersAppendWithoutTheLockIsNeverOverwritten) {
     std::ofstream(tree.Host("C:\\Prog\\db"), std::ios::binary | std::ios::app) << c.peerLine;
     AppendSerial("db", "File", "b");
     EXPECT_EQ(db(), c.after);
+    EXPECT_EQ(Data::Query("db", c.ownKey), "b");
+    EXPECT_EQ(Data::Query("db", "File1"), "a");
   }
 }
 

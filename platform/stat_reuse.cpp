@@ -152,6 +152,23 @@ bool NewFolderStat(const std::string& hostFolder, struct stat& found) {
   return ::stat(hostFolder.c_str(), &found) == 0;
 }
 
+void StatReuse::Renew(std::string_view winPath, const FileInfo& seen) {
+  auto recent =
+      std::find_if(recent_.begin(), recent_.end(), [&](const Recent& r) { return r.winPath == winPath; });
+  if (recent == recent_.end() || recent->info.device != seen.device || recent->info.inode != seen.inode)
+    return;
+  // The name it was stat'ed by stays: the look went through the path the write took.
+  std::string hostPath = std::move(recent->info.hostPath);
+  recent->info = seen;
+  recent->info.hostPath = std::move(hostPath);
+  recent->takenAt = host().ElapsedSeconds();
+  recent->ownChangesSeen = ownChanges().Count();
+}
+
+void RenewRecentStat(std::string_view winPath, const FileInfo& seen) {
+  if (innermost != nullptr) innermost->Renew(winPath, seen);
+}
+
 std::optional<FileInfo> RecentStatFile(std::string_view winPath) {
   return innermost != nullptr ? innermost->Stat(winPath) : StatFile(winPath);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -243,6 +244,36 @@ TEST_F(StatReuseTest, AnotherProgramsNameInAFolderIsFoundOnceTheFolderStatIsOld)
     EXPECT_EQ(found(asked), c.foundAtOnce ? stored : "") << c.ownChange;
     tree.host().elapsed = 100.0 + kMaxAge * 1.1;
     EXPECT_EQ(found(asked), stored) << c.ownChange;
+  }
+}
+
+// After its own append, a look at the open file renews the stat of the file's name: the
+// next asks need no stat. A look at another file renews nothing.
+TEST_F(StatReuseTest, AnOwnLookAtTheFileJustChangedAnswersAgain) {
+  struct Case {
+    const char* lookedAt;
+    int64_t size;
+    int64_t afterPeersAppend;
+  };
+  const Case cases[] = {
+      {kBank, 3, 6},
+      {"C:\\Prog\\other", 1, 4},
+  };
+  for (const Case& c : cases) {
+    tree.host().elapsed = 100.0;
+    tree.Write(kBank, "a");
+    tree.Write("C:\\Prog\\other", "a");
+    StatReuse reuse(kMaxAge);
+    ASSERT_EQ(Size(kBank), 1) << c.lookedAt;
+    File changed = File::Open(c.lookedAt, OpenMode::kAppend);
+    ASSERT_TRUE(changed.Write("bc")) << c.lookedAt;
+    std::optional<FileInfo> look = changed.Info();
+    ASSERT_TRUE(look.has_value()) << c.lookedAt;
+    RenewRecentStat(kBank, *look);
+    std::ofstream(tree.Host(kBank), std::ios::binary | std::ios::app) << "def";
+    EXPECT_EQ(Size(kBank), c.size) << c.lookedAt;
+    tree.host().elapsed = 100.0 + kMaxAge * 1.1;
+    EXPECT_EQ(Size(kBank), c.afterPeersAppend) << c.lookedAt;
   }
 }
 
