@@ -13,8 +13,8 @@ namespace platform {
 namespace {
 
 // The latest changes this process made, numbered, so that a stat is retired only by a
-// change at its own path: a scan writes a page file and "Local copies" for every entry,
-// and the locators and the address list it stat'ed meanwhile stay as they were.
+// change that may have reached its file: a scan writes a page file and "Local copies"
+// for every entry, and the locators and the address list it stat'ed stay as they were.
 class OwnChanges {
  public:
   uint64_t Count() const { return count_.load(std::memory_order_acquire); }
@@ -155,9 +155,11 @@ bool NewFolderStat(const std::string& hostFolder, struct stat& found) {
 void StatReuse::Renew(std::string_view winPath, const FileInfo& seen) {
   auto recent =
       std::find_if(recent_.begin(), recent_.end(), [&](const Recent& r) { return r.winPath == winPath; });
-  if (recent == recent_.end() || recent->info.device != seen.device || recent->info.inode != seen.inode)
+  if (recent == recent_.end() || recent->info.device != seen.device || recent->info.inode != seen.inode) {
     return;
-  // The name it was stat'ed by stays: the look went through the path the write took.
+  }
+  // The stat's host path stays: the look went through the path the write took, which a
+  // link may make another.
   std::string hostPath = std::move(recent->info.hostPath);
   recent->info = seen;
   recent->info.hostPath = std::move(hostPath);

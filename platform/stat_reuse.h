@@ -28,13 +28,7 @@ class StatReuse {
 
  private:
   friend std::optional<FileInfo> RecentStatFile(std::string_view winPath);
-  // A look this thread took at the open file it has just changed, under its lock: when
-  // the recent stat of winPath is of the same file, it answers again as the look shows
-  // the file, as if stat'ed now.
-  void RenewRecentStat(std::string_view winPath, const FileInfo& seen);
   friend void RenewRecentStat(std::string_view winPath, const FileInfo& seen);
-  // A stat of a host folder (links followed): false when there is nothing there.
-  bool RecentFolderStat(const std::string& hostFolder, struct stat& found);
   friend bool RecentFolderStat(const std::string& hostFolder, struct stat& found);
   friend bool NewFolderStat(const std::string& hostFolder, struct stat& found);
 
