@@ -9,6 +9,7 @@
 #include "databank/swap.h"
 #include "databank/writer.h"
 #include "platform/files.h"
+#include "platform/stat_reuse.h"
 #include "platform/write_failures.h"
 
 namespace Data {
@@ -73,7 +74,9 @@ int32_t NextSerial(std::string databank, std::string name) {
   detail::State& s = state();
   std::string path = ResolveDatabankPath(databank);
   if (!s.noCache) {
-    platform::FileStamp stamp = platform::StampOf(path);
+    // A scan has just stat'ed the list to test the entry against it: that stat serves.
+    std::optional<platform::FileInfo> info = path.empty() ? std::nullopt : platform::RecentStatFile(path);
+    platform::FileStamp stamp = info ? platform::FileStamp::Of(*info) : platform::FileStamp{};
     const detail::SerialSlot* slot = s.caches.serial.Find([&](const detail::SerialSlot& slot) {
       return slot.databank == databank && slot.stamp == stamp && slot.listName == name;
     });

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "databank/data.h"
 #include "databank/test_fixture.h"
+#include "platform/stat_reuse.h"
 
 namespace {
 
@@ -179,6 +181,35 @@ TEST_F(SerialTest, AnAppendSurvivesTheFileReturningToItsEarlierLengthAndSecond) 
   std::filesystem::last_write_time(tree.Host("C:\\Prog\\db"), before);
   AppendSerial("db", "L", "second");
   EXPECT_EQ(db(), "L1=vvvvvvv\r\nL2=second\r\n");
+}
+
+// Inside a scan a stat of the list answers again for a while, so the next number may
+// come from a stamp older than a peer's append: the append still lands on a free
+// number, chosen again under the lock, and the peer's line stays.
+TEST_F(SerialTest, InAScanAPeersAppendWithoutTheLockIsNeverOverwritten) {
+  struct Case {
+    const char* peerLine;
+    const char* after;
+    const char* ownKey;
+  };
+  const Case cases[] = {
+      {"File2=peer\r\n", "File1=a\r\nFile2=peer\r\nFile3=b\r\n", "File3"},
+      {"file2=peer\r\n", "File1=a\r\nfile2=peer\r\nFile3=b\r\n", "File3"},
+      {"File3=peer\r\n", "File1=a\r\nFile3=peer\r\nFile2=b\r\n", "File2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.peerLine);
+    Data::ClearAllCaches();
+    WriteDb(nullptr);
+    platform::StatReuse reuse(1.0);
+    AppendSerial("db", "File", "a");
+    EXPECT_EQ(NextSerial("db", "File"), 2);
+    std::ofstream(tree.Host("C:\\Prog\\db"), std::ios::binary | std::ios::app) << c.peerLine;
+    AppendSerial("db", "File", "b");
+    EXPECT_EQ(db(), c.after);
+    EXPECT_EQ(Data::Query("db", c.ownKey), "b");
+    EXPECT_EQ(Data::Query("db", "File1"), "a");
+  }
 }
 
 TEST_F(SerialTest, MissingDatabankHasNoSerials) {

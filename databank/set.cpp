@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/lock_wait.h"
 #include "platform/resolve.h"
+#include "platform/stat_reuse.h"
 #include "platform/winpath.h"
 #include "platform/write_failures.h"
 
@@ -234,6 +235,7 @@ bool WriteWithoutRewrite(const std::string& databank, const std::string& path, c
     if (run.succeeded && after) {
       memos.NoteAppended(locked->file(), *end, *after);
       run.appended = after;
+      platform::RenewRecentStat(path, *after);
     }
   } else {
     run.methods += "Overwriting existant. ";

@@ -126,7 +126,8 @@ File::File(File&& other) noexcept
     : fd_(other.fd_),
       append_(other.append_),
       channel_(std::move(other.channel_)),
-      hostPath_(std::move(other.hostPath_)) {
+      hostPath_(std::move(other.hostPath_)),
+      identity_(other.identity_) {
   other.fd_ = -1;
 }
 
@@ -137,6 +138,7 @@ File& File::operator=(File&& other) noexcept {
     append_ = other.append_;
     channel_ = std::move(other.channel_);
     hostPath_ = std::move(other.hostPath_);
+    identity_ = other.identity_;
     other.fd_ = -1;
   }
   return *this;
@@ -176,8 +178,9 @@ File File::OpenGuarded(const std::string& hostPath, OpenMode mode, bool noFollow
     } while (fd < 0 && errno == EINTR);
     return fd >= 0;
   };
-  const bool opened = (flags & O_CREAT) != 0 ? detail::ChangeFolders({}, hostPath, open) : open();
-  if (mode != OpenMode::kRead && mode != OpenMode::kReadNoFollow) detail::NoteOwnChange();
+  const bool creates = (flags & O_CREAT) != 0;
+  const bool opened = creates ? detail::ChangeFolders({}, hostPath, open) : open();
+  if (!creates && mode != OpenMode::kRead && mode != OpenMode::kReadNoFollow) detail::NoteOwnChange(hostPath);
   if (!opened) return file;
   struct stat st {};
   if (ownOnly && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
@@ -222,7 +225,7 @@ bool File::Write(std::string_view bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  detail::NoteOwnChange();
+  NoteChange();
   if (done == bytes.size()) return true;
   if (append_ && done > 0) UndoAppend(done);
   errno = error;
@@ -240,7 +243,7 @@ void File::UndoAppend(size_t written) {
 
 bool File::Truncate(int64_t size) {
   const bool truncated = fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
-  detail::NoteOwnChange();
+  NoteChange();
   return truncated;
 }
 
@@ -290,7 +293,7 @@ bool File::WriteAt(int64_t position, std::string_view bytes) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  detail::NoteOwnChange();
+  NoteChange();
   if (done < bytes.size() && allowed.error != 0) errno = allowed.error;
   return fd_ >= 0 && done == bytes.size();
 }
@@ -300,7 +303,14 @@ bool File::Sync() { return fd_ >= 0 && !InjectedFault(FileOperation::kSync) && :
 std::optional<FileInfo> File::Info() const {
   struct stat st {};
   if (fd_ < 0 || InjectedFault(FileOperation::kInfo) || ::fstat(fd_, &st) != 0) return std::nullopt;
+  identity_.emplace(st.st_dev, st.st_ino);
   return InfoOf(st, hostPath_);
+}
+
+void File::NoteChange() const {
+  std::optional<detail::ChangedFile> file;
+  if (identity_) file = detail::ChangedFile{identity_->first, identity_->second};
+  detail::NoteOwnChange(hostPath_, file);
 }
 
 bool File::TryLockExclusive() {
@@ -324,6 +334,7 @@ std::optional<bool> File::OpenElsewhere() const {
 void File::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  identity_.reset();
   channel_.Release();
 }
 
@@ -353,23 +364,18 @@ std::optional<FileInfo> StatHost(const std::string& hostPath, bool followLinks) 
 bool SetPermissionsHost(const std::string& hostPath, uint32_t permissions) {
   if (InjectedFault(FileOperation::kPermissions)) return false;
   const bool changed = ::chmod(hostPath.c_str(), permissions) == 0;
-  detail::NoteOwnChange();
+  detail::NoteOwnChange(hostPath);
   return changed;
 }
 
 bool RenameHost(const std::string& from, const std::string& to) {
   if (InjectedFault(FileOperation::kRename)) return false;
-  const bool renamed =
-      detail::ChangeFolders(from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
-  detail::NoteOwnChange();
-  return renamed;
+  return detail::ChangeFolders(from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
 }
 
 bool RemoveHost(const std::string& hostPath) {
   if (InjectedFault(FileOperation::kRemove)) return false;
-  const bool removed = detail::ChangeFolders(hostPath, {}, [&] { return ::unlink(hostPath.c_str()) == 0; });
-  detail::NoteOwnChange();
-  return removed;
+  return detail::ChangeFolders(hostPath, {}, [&] { return ::unlink(hostPath.c_str()) == 0; });
 }
 
 void SyncDirectoryOf(const std::string& hostPath) {

@@ -6,10 +6,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/channels.h"
 
 namespace platform {
+
+namespace detail {
+// The file a change was made to, where the changer knows it: the same file may be
+// stat'ed under another name (a link).
+struct ChangedFile {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+}  // namespace detail
 
 struct FileInfo {
   int64_t size = 0;
@@ -119,10 +129,14 @@ class File {
   static File OpenGuarded(const std::string& hostPath, OpenMode mode, bool noFollow, bool ownOnly,
                           bool withChannel);
 
+  void NoteChange() const;
+
   int fd_ = -1;
   bool append_ = false;
   Channel channel_;
   std::string hostPath_;
+  // Device and inode, once a look at the open file has told them.
+  mutable std::optional<std::pair<uint64_t, uint64_t>> identity_;
 };
 
 // Appends bytes to a file (created when missing) on a channel of its own.

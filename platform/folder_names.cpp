@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/stat_reuse.h"
 #include "platform/winpath.h"
 
 namespace platform::detail {
@@ -89,7 +90,7 @@ std::optional<PendingChange> Pending(const std::string& hostPath) {
   Listing* listing = ListingOf(folder);
   if (listing == nullptr) return std::nullopt;
   struct stat st {};
-  bool current = ::stat(folder.c_str(), &st) == 0 && FolderIdentity::Of(st) == listing->identity;
+  bool current = NewFolderStat(folder, st) && FolderIdentity::Of(st) == listing->identity;
   return PendingChange{folder, current};
 }
 
@@ -99,13 +100,20 @@ void Settle(const PendingChange& pending, const std::string& removed, const std:
   // which the next lookup sees.
   if (listing == nullptr || !done) return;
   struct stat st {};
-  if (!pending.current || ::stat(pending.folder.c_str(), &st) != 0) {
+  if (!pending.current || !NewFolderStat(pending.folder, st)) {
     listing->identity = {};
     return;
   }
   if (!removed.empty() && FolderOf(removed) == pending.folder) listing->Remove(NameOf(removed));
   if (!added.empty() && FolderOf(added) == pending.folder) listing->Add(NameOf(added));
   listing->identity = FolderIdentity::Of(st);
+}
+
+bool ChangeNoted(const std::string& removed, const std::string& added, const std::function<bool()>& change) {
+  const bool done = change();
+  if (!removed.empty()) NoteOwnEntryChange(removed);
+  if (!added.empty()) NoteOwnEntryChange(added);
+  return done;
 }
 
 }  // namespace
@@ -134,13 +142,13 @@ bool ChangeFolders(const std::string& removed, const std::string& added,
   std::unique_lock<std::mutex> lock(listingsMutex);
   if (listings.empty()) {
     lock.unlock();
-    return change();
+    return ChangeNoted(removed, added, change);
   }
   std::optional<PendingChange> first = Pending(removed);
   // A rename within one folder changes one listing: one look at the folder serves.
   const bool oneFolder = !removed.empty() && !added.empty() && FolderOf(removed) == FolderOf(added);
   std::optional<PendingChange> second = oneFolder ? std::nullopt : Pending(added);
-  bool done = change();
+  bool done = ChangeNoted(removed, added, change);
   if (first) Settle(*first, removed, added, done);
   if (second) Settle(*second, removed, added, done);
   return done;

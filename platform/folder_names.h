@@ -22,7 +22,7 @@ std::optional<std::string> FindInFolder(const std::string& folder, const struct 
 
 // Runs change, which adds the entry at host path `added` and removes the one at
 // `removed` (either may be empty) and reports whether it succeeded, keeping the
-// listings of their folders current.
+// listings of their folders current; both paths count as changed by this process.
 bool ChangeFolders(const std::string& removed, const std::string& added, const std::function<bool()>& change);
 
 void ForgetFolderListings();

@@ -4,6 +4,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/lock_wait.h"
+#include "platform/stat_reuse.h"
 
 namespace platform {
 
@@ -70,6 +71,10 @@ bool ReplaceContent(const File& current, std::string_view content) {
     return false;
   }
   CrashPoint("replace.after-rename");
+  // The file replaced may be stat'ed under a name of its own (a link).
+  if (auto replaced = current.Info()) {
+    detail::NoteOwnChange(target, detail::ChangedFile{replaced->device, replaced->inode});
+  }
   SyncDirectoryOf(target);
   return true;
 }

@@ -12,6 +12,7 @@
 #include "platform/drives.h"
 #include "platform/folder_names.h"
 #include "platform/host.h"
+#include "platform/stat_reuse.h"
 
 namespace platform {
 
@@ -70,7 +71,7 @@ std::optional<std::string> InLiteralFolder(const std::string& literal, struct st
   if (slash == std::string::npos || slash == 0) return std::nullopt;
   const std::string folder = literal.substr(0, slash);
   struct stat folderStat {};
-  if (::stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) return std::nullopt;
+  if (!RecentFolderStat(folder, folderStat) || !S_ISDIR(folderStat.st_mode)) return std::nullopt;
   const auto stored = detail::FindInFolder(folder, folderStat, literal.substr(slash + 1));
   if (!stored) return literal;
   std::string path = Join(folder, *stored);
