@@ -48,7 +48,7 @@ FetchResult FailedFetch(FetchId id, std::string reason) {
 
 }  // namespace
 
-Fetcher::Fetcher(FetchOptions options) : options_(std::move(options)) {
+Fetcher::Fetcher(FetchOptions options) : options_(std::move(options)), handles_(options_) {
   options_.jobs = std::max(options_.jobs, 1);
   options_.perHost = std::max(options_.perHost, 1);
   StartCurl();
@@ -166,8 +166,8 @@ int Fetcher::MillisUntilDue(int waitMillis) {
 }
 
 void Fetcher::Launch(Queued queued, double now) {
-  auto transfer =
-      std::make_unique<BodyTransfer>(queued.id, queued.url, queued.destination, options_, queued.conditions);
+  auto transfer = std::make_unique<BodyTransfer>(queued.id, queued.url, queued.destination, options_,
+                                                 handles_, queued.conditions);
   if (!transfer->setupFailure().empty()) {
     ended_.push_back(FailedFetch(queued.id, transfer->setupFailure()));
     return;

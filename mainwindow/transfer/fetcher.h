@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mainwindow/transfer/body_transfer.h"
+#include "mainwindow/transfer/easy_handles.h"
 #include "mainwindow/transfer/fetch_options.h"
 #include "mainwindow/transfer/fetch_result.h"
 
@@ -80,6 +81,8 @@ class Fetcher {
   void Remove(CURL* handle);
 
   FetchOptions options_;
+  // Before the running fetches, whose handles come back to it when they are destroyed.
+  EasyHandles handles_;
   CURLM* multi_ = nullptr;
   std::deque<Queued> queue_;
   struct Running {
