@@ -19,6 +19,7 @@
 #include "mainwindow/transfer/easy_handles.h"
 #include "mainwindow/transfer/fetch_options.h"
 #include "mainwindow/transfer/fetch_result.h"
+#include "mainwindow/transfer/server_names.h"
 
 namespace transfer {
 
@@ -84,6 +85,7 @@ class Fetcher {
   // Before the running fetches, whose handles come back to it when they are destroyed.
   EasyHandles handles_;
   CURLM* multi_ = nullptr;
+  ServerNames servers_;
   std::deque<Queued> queue_;
   struct Running {
     std::unique_ptr<BodyTransfer> transfer;
