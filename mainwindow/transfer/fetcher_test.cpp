@@ -128,7 +128,7 @@ class FetcherTest : public ::testing::Test {
     // What the request asked beyond the page: the headers that a fetch's own state adds.
     server.Get("/asked", [](const httplib::Request& req, httplib::Response& res) {
       std::string asked;
-      for (const char* name : {"If-None-Match", "If-Modified-Since", "Cookie", "Referer"}) {
+      for (const char* name : {"If-None-Match", "If-Modified-Since", "Cookie", "Referer", "Authorization"}) {
         if (req.has_header(name)) asked += std::string(name) + ": " + req.get_header_value(name) + "\n";
       }
       res.set_content(asked, "application/octet-stream");
@@ -309,7 +309,24 @@ struct HandleReuseCase {
 // with, and must go out and end as it would on a new handle.
 TEST_F(FetcherTest, AFetchOnAKeptHandleCarriesNothingOfTheFetchBefore) {
   const std::string refused = "http://127.0.0.1:" + std::to_string(transfer_testing::ClosedPort()) + "/";
+  auto withUser = [this](const std::string& path) {
+    return "http://user:secret@" + http_.Url(path).substr(7);
+  };
   const HandleReuseCase cases[] = {
+      {"an address with a user and password, then one without",
+       withUser("/page"),
+       {},
+       "/asked",
+       true,
+       "",
+       ""},
+      {"a page, then an address with a user and password",
+       "/page",
+       {},
+       withUser("/asked"),
+       true,
+       "",
+       "Authorization: Basic dXNlcjpzZWNyZXQ=\n"},
       {"a refresh with both validators, then a plain fetch",
        "/versioned",
        {"\"v1\"", kVersionDate},
