@@ -1,7 +1,7 @@
 // One fetch of an http or https address whose body streams into a hidden file beside
 // its destination. It holds a libcurl handle taken from the kept ones, and the body
-// file; the fetcher drives the handle. Destroyed unfinished or failed, it removes the body file. Given
-// validators, it asks only for a page that has changed since.
+// file; the fetcher drives the handle. Destroyed unfinished or failed, it removes the
+// body file. Given validators, it asks only for a page that has changed since.
 #pragma once
 
 #include <curl/curl.h>
