@@ -6,15 +6,15 @@ namespace transfer {
 
 namespace {
 
-constexpr const char* kAllowedSchemes = "http,https";
 // Far above any real response's headers; a server that sends more is not serving a page.
 constexpr int64_t kMaxHeaderBytes = 64 * 1024;
 
 }  // namespace
 
 BodyTransfer::BodyTransfer(FetchId id, const std::string& url, const std::string& destinationHostPath,
-                           const FetchOptions& options, const Validators& conditions)
+                           const FetchOptions& options, EasyHandles& handles, const Validators& conditions)
     : id_(id),
+      handles_(handles),
       maxBodyBytes_(options.maxBodyBytes),
       syncBody_(options.syncBody),
       conditional_(!conditions.empty()) {
@@ -22,8 +22,8 @@ BodyTransfer::BodyTransfer(FetchId id, const std::string& url, const std::string
     setupFailure_ = "no address";
     return;
   }
-  handle_ = curl_easy_init();
-  if (!handle_ || !Configure(url, options, conditions)) {
+  handle_ = handles_.Take();
+  if (!handle_ || !Configure(url, conditions)) {
     setupFailure_ = "cannot set up the transfer";
     return;
   }
@@ -36,37 +36,20 @@ BodyTransfer::BodyTransfer(FetchId id, const std::string& url, const std::string
 }
 
 BodyTransfer::~BodyTransfer() {
-  if (handle_) curl_easy_cleanup(handle_);
+  handles_.Give(handle_);
   curl_slist_free_all(requestHeaders_);
   body_.Close();
   if (!handedOver_ && !bodyPath_.empty()) platform::RemoveHost(bodyPath_);
 }
 
-bool BodyTransfer::Configure(const std::string& url, const FetchOptions& options,
-                             const Validators& conditions) {
-  long stallSeconds = static_cast<long>(options.stallTimeout.count());
+// The options that differ from fetch to fetch; the handle has the shared ones. Request
+// headers are set also when there are none, so that none stay from an earlier fetch.
+bool BodyTransfer::Configure(const std::string& url, const Validators& conditions) {
   bool ok = true;
   auto set = [&](CURLoption option, auto value) {
     ok = ok && curl_easy_setopt(handle_, option, value) == CURLE_OK;
   };
   set(CURLOPT_URL, url.c_str());
-  set(CURLOPT_PROTOCOLS_STR, kAllowedSchemes);
-  set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);
-  set(CURLOPT_FOLLOWLOCATION, 1L);
-  set(CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
-  // Every encoding that libcurl decodes; the body file gets the decoded bytes.
-  set(CURLOPT_ACCEPT_ENCODING, "");
-  set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
-  set(CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.lowSpeedBytes));
-  set(CURLOPT_LOW_SPEED_TIME, stallSeconds < 1 ? 1L : stallSeconds);
-  set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::chrono::milliseconds(options.transferTimeout).count()));
-  // Ends a declared oversized body before it is read; an undeclared one is counted.
-  set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
-  set(CURLOPT_USERAGENT, options.userAgent.c_str());
-  // libcurl sends with MSG_NOSIGNAL, so a dropped connection fails the fetch without
-  // SIGPIPE; left to itself it would also set SIGPIPE aside and back around every call,
-  // some ten system calls per page. The resolver runs on a thread and needs no alarm.
-  set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_WRITEFUNCTION, &BodyTransfer::WriteBody);
   set(CURLOPT_WRITEDATA, static_cast<void*>(this));
   set(CURLOPT_HEADERFUNCTION, &BodyTransfer::TakeHeader);
@@ -79,7 +62,7 @@ bool BodyTransfer::Configure(const std::string& url, const FetchOptions& options
     requestHeaders_ =
         curl_slist_append(requestHeaders_, ("If-Modified-Since: " + conditions.lastModified).c_str());
   }
-  if (requestHeaders_) set(CURLOPT_HTTPHEADER, requestHeaders_);
+  set(CURLOPT_HTTPHEADER, requestHeaders_);
   return ok && conditional_ == (requestHeaders_ != nullptr);
 }
 

@@ -1,7 +1,7 @@
 // One fetch of an http or https address whose body streams into a hidden file beside
-// its destination. It owns the libcurl handle and the body file; the fetcher drives
-// the handle. Destroyed unfinished or failed, it removes the body file. Given
-// validators, it asks only for a page that has changed since.
+// its destination. It holds a libcurl handle taken from the kept ones, and the body
+// file; the fetcher drives the handle. Destroyed unfinished or failed, it removes the
+// body file. Given validators, it asks only for a page that has changed since.
 #pragma once
 
 #include <curl/curl.h>
@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "mainwindow/transfer/easy_handles.h"
 #include "mainwindow/transfer/failure_reason.h"
 #include "mainwindow/transfer/fetch_options.h"
 #include "mainwindow/transfer/fetch_result.h"
@@ -21,8 +22,10 @@ namespace transfer {
 
 class BodyTransfer {
  public:
+  // The handle goes back to handles when the transfer is destroyed, which must be
+  // after no multi handle holds it any more.
   BodyTransfer(FetchId id, const std::string& url, const std::string& destinationHostPath,
-               const FetchOptions& options, const Validators& conditions = {});
+               const FetchOptions& options, EasyHandles& handles, const Validators& conditions = {});
   ~BodyTransfer();
   BodyTransfer(const BodyTransfer&) = delete;
   BodyTransfer& operator=(const BodyTransfer&) = delete;
@@ -48,7 +51,7 @@ class BodyTransfer {
   static size_t TakeHeader(char* data, size_t size, size_t count, void* self);
   size_t Write(const char* data, size_t count);
   size_t CountHeader(std::string_view line);
-  bool Configure(const std::string& url, const FetchOptions& options, const Validators& conditions);
+  bool Configure(const std::string& url, const Validators& conditions);
   // Refuses a response by its headers, before any of its body is written.
   bool Acceptable();
   FetchResult Failed(std::string reason);
@@ -56,6 +59,7 @@ class BodyTransfer {
   void GatherFailure(CURLcode code);
 
   FetchId id_;
+  EasyHandles& handles_;
   CURL* handle_ = nullptr;
   std::string bodyPath_;
   platform::File body_;

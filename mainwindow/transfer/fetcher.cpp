@@ -13,26 +13,6 @@ namespace transfer {
 
 namespace {
 
-// "host:port" of an address, so fetches to one server can be counted; empty when
-// the address does not parse (the fetch then fails on its own).
-std::string ServerOf(const std::string& url) {
-  std::string server;
-  CURLU* parsed = curl_url();
-  if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(),
-                             CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-    char* host = nullptr;
-    char* port = nullptr;
-    if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) server = host;
-    if (curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-      server += ":" + std::string(port);
-    }
-    curl_free(host);
-    curl_free(port);
-  }
-  curl_url_cleanup(parsed);
-  return server;
-}
-
 // Fresh starts of one fetch whose connection attempt was dropped; a server that keeps
 // dropping them is left to the connect time-out.
 constexpr int kMostRestarts = 3;
@@ -48,7 +28,7 @@ FetchResult FailedFetch(FetchId id, std::string reason) {
 
 }  // namespace
 
-Fetcher::Fetcher(FetchOptions options) : options_(std::move(options)) {
+Fetcher::Fetcher(FetchOptions options) : options_(std::move(options)), handles_(options_) {
   options_.jobs = std::max(options_.jobs, 1);
   options_.perHost = std::max(options_.perHost, 1);
   StartCurl();
@@ -66,7 +46,7 @@ Fetcher::~Fetcher() {
 
 void Fetcher::Start(FetchId id, const std::string& url, const std::string& destinationHostPath,
                     const Validators& conditions) {
-  queue_.push_back({id, url, destinationHostPath, ServerOf(url), conditions});
+  queue_.push_back({id, url, destinationHostPath, servers_.Of(url), conditions});
 }
 
 std::vector<FetchResult> Fetcher::Poll(int waitMillis) {
@@ -166,8 +146,8 @@ int Fetcher::MillisUntilDue(int waitMillis) {
 }
 
 void Fetcher::Launch(Queued queued, double now) {
-  auto transfer =
-      std::make_unique<BodyTransfer>(queued.id, queued.url, queued.destination, options_, queued.conditions);
+  auto transfer = std::make_unique<BodyTransfer>(queued.id, queued.url, queued.destination, options_,
+                                                 handles_, queued.conditions);
   if (!transfer->setupFailure().empty()) {
     ended_.push_back(FailedFetch(queued.id, transfer->setupFailure()));
     return;

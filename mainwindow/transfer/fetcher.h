@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "mainwindow/transfer/body_transfer.h"
+#include "mainwindow/transfer/easy_handles.h"
 #include "mainwindow/transfer/fetch_options.h"
 #include "mainwindow/transfer/fetch_result.h"
+#include "mainwindow/transfer/server_names.h"
 
 namespace transfer {
 
@@ -80,7 +82,10 @@ class Fetcher {
   void Remove(CURL* handle);
 
   FetchOptions options_;
+  // Before the running fetches, whose handles come back to it when they are destroyed.
+  EasyHandles handles_;
   CURLM* multi_ = nullptr;
+  ServerNames servers_;
   std::deque<Queued> queue_;
   struct Running {
     std::unique_ptr<BodyTransfer> transfer;

@@ -125,6 +125,18 @@ class FetcherTest : public ::testing::Test {
       res.set_header("Last-Modified", kVersionDate);
       res.set_content("version 1", "application/octet-stream");
     });
+    // What the request asked beyond the page: the headers that a fetch's own state adds.
+    server.Get("/asked", [](const httplib::Request& req, httplib::Response& res) {
+      std::string asked;
+      for (const char* name : {"If-None-Match", "If-Modified-Since", "Cookie", "Referer", "Authorization"}) {
+        if (req.has_header(name)) asked += std::string(name) + ": " + req.get_header_value(name) + "\n";
+      }
+      res.set_content(asked, "application/octet-stream");
+    });
+    server.Get("/cookie", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Set-Cookie", "session=1; Path=/");
+      res.set_content("with a cookie", "application/octet-stream");
+    });
     // Not text, which the server would compress, holding back the stream in its encoder.
     server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
@@ -280,6 +292,87 @@ TEST_F(FetcherTest, AConditionalFetchGetsOnlyAChangedPage) {
     }
     EXPECT_EQ(results[0].validators, (Validators{"\"v1\"", kVersionDate}));
     ExpectOutcome(results[0], true, "", "version 1");
+  }
+}
+
+struct HandleReuseCase {
+  const char* what;
+  std::string first;  // a path on the test server, or a whole address
+  Validators firstConditions;
+  std::string second;
+  bool ok;
+  const char* reason;
+  std::string body;
+};
+
+// One fetch at a time: the second fetch runs on the handle that the first one ended
+// with, and must go out and end as it would on a new handle.
+TEST_F(FetcherTest, AFetchOnAKeptHandleCarriesNothingOfTheFetchBefore) {
+  const std::string refused = "http://127.0.0.1:" + std::to_string(transfer_testing::ClosedPort()) + "/";
+  auto withUser = [this](const std::string& path) {
+    return "http://user:secret@" + http_.Url(path).substr(7);
+  };
+  const HandleReuseCase cases[] = {
+      {"an address with a user and password, then one without",
+       withUser("/page"),
+       {},
+       "/asked",
+       true,
+       "",
+       ""},
+      {"a page, then an address with a user and password",
+       "/page",
+       {},
+       withUser("/asked"),
+       true,
+       "",
+       "Authorization: Basic dXNlcjpzZWNyZXQ=\n"},
+      {"a refresh with both validators, then a plain fetch",
+       "/versioned",
+       {"\"v1\"", kVersionDate},
+       "/asked",
+       true,
+       "",
+       ""},
+      {"a refresh found unchanged, then a plain fetch of the same page",
+       "/versioned",
+       {"\"v1\"", ""},
+       "/versioned",
+       true,
+       "",
+       "version 1"},
+      {"a page that set a cookie, then the same server", "/cookie", {}, "/asked", true, "", ""},
+      {"a redirect, then a plain fetch", "/moved", {}, "/asked", true, "", ""},
+      {"too many redirects, then a chain at the bound",
+       "/chain/11",
+       {},
+       "/chain/10",
+       true,
+       "",
+       "end of chain"},
+      {"a redirect to a refused scheme, then a plain fetch", "/to-file", {}, "/asked", true, "", ""},
+      {"a body past the bound, then a page", "/bytes/65537", {}, "/page", true, "", BinaryPage()},
+      {"an error page, then a page", "/missing", {}, "/page", true, "", BinaryPage()},
+      {"a refused connection, then a page", refused, {}, "/page", true, "", BinaryPage()},
+      {"a page, then an error page", "/page", {}, "/missing", false, "HTTP 404", ""},
+      {"a page, then a refused connection", "/page", {}, refused, false, "connection refused", ""},
+      {"an error page, then a refused connection", "/broken", {}, refused, false, "connection refused", ""},
+      {"a refused connection, then an error page", refused, {}, "/broken", false, "HTTP 500", ""},
+      {"a page, then a refused scheme", "/page", {}, "ftp://127.0.0.1/page", false, "refused scheme ftp", ""},
+  };
+  auto address = [this](const std::string& where) { return where.front() == '/' ? http_.Url(where) : where; };
+  for (const HandleReuseCase& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + c.first + ", then " + c.second);
+    FetchOptions options = FastOptions();
+    options.jobs = 1;
+    Fetcher fetcher(options);
+    fetcher.Start(1, address(c.first), Destination(1), c.firstConditions);
+    fetcher.Start(7, address(c.second), Destination(2));
+    std::vector<FetchResult> results = PollUntilIdle(fetcher);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].id, 1u);
+    if (!results[0].bodyPath.empty()) std::filesystem::remove(results[0].bodyPath);
+    ExpectOutcome(results[1], c.ok, c.reason, c.body);
   }
 }
 
