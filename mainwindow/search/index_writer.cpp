@@ -68,9 +68,23 @@ void IndexWriter::Finish(double seconds) {
     finishing_ = true;
   }
   changed_.notify_all();
-  // Bounded: the page in hand, then one short write per page still queued.
+  // Bounded: the page in hand and the batch's commit.
   worker_.join();
+  HandOnQueued();
   TellNotes();
+}
+
+// On the caller's thread: the worker runs at idle priority, which on a busy machine
+// would stretch the scan's end by its share of the processor, and cannot be raised.
+void IndexWriter::HandOnQueued() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (batches_ && !batches_->stopped()) {
+    for (const QueuedJob& queued : queue_) batches_->HandOn(queued.Job());
+    batches_->Commit();
+    pendingNotes_ += batches_->TakeNotes();
+  }
+  queue_.clear();
+  batches_.reset();
 }
 
 void IndexWriter::FinishWithin(double seconds) {
@@ -97,7 +111,7 @@ void IndexWriter::Work() {
   // bookkeeping need every core, and what the worker misses waits in the index.
   sched_param idle{};
   ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
-  IndexBatches batches(path_);
+  IndexBatches& batches = batches_.emplace(path_);
   std::unique_lock<std::mutex> lock(mutex_);
   while (Step(batches, lock)) {
   }
@@ -107,7 +121,8 @@ void IndexWriter::Work() {
   pendingNotes_ += batches.TakeNotes();
   uncommitted_ = false;
   stopped_ = true;
-  queue_.clear();
+  // What is still queued at the end is handed on by Finish.
+  if (!finishing_) queue_.clear();
   changed_.notify_all();
 }
 
@@ -121,6 +136,7 @@ bool IndexWriter::Step(IndexBatches& batches, std::unique_lock<std::mutex>& lock
     changed_.wait_for(lock, Seconds(kBatchSeconds), [this] { return !queue_.empty() || finishing_; });
     return true;
   }
+  if (finishing_) return false;
   uncommitted_ = true;
   if (queue_.empty()) {
     // Nothing to add to the batch: it is committed when due, or when asked for.
@@ -136,8 +152,8 @@ bool IndexWriter::Step(IndexBatches& batches, std::unique_lock<std::mutex>& lock
   }
   QueuedJob queued = std::move(queue_.front());
   queue_.pop_front();
-  // At the end, or far behind the scan: the page waits in the index for the next search.
-  const bool handOn = finishing_ || queue_.size() >= kBacklogPages;
+  // Far behind the scan: the page waits in the index for the next search.
+  const bool handOn = queue_.size() >= kBacklogPages;
   lock.unlock();
   const IndexJob job = queued.Job();
   const double start = ThreadProcessorSeconds();

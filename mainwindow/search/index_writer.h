@@ -10,6 +10,7 @@
 #include <deque>
 #include <iosfwd>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -70,6 +71,8 @@ class IndexWriter {
   // How long the writer would take for the pages queued. Called with mutex_ held.
   double SecondsToSettle() const;
   void TellNotes();
+  // After the worker has ended: the pages still queued wait in the index.
+  void HandOnQueued();
 
   std::string path_;
   std::ostream& notes_;
@@ -86,6 +89,8 @@ class IndexWriter {
   // scan waits for it, it has a processor to itself, whatever it had while the scan ran.
   double indexingSeconds_ = 0;
   int64_t pagesIndexed_ = 0;
+  // Made and used by the worker; once it has ended, by HandOnQueued.
+  std::optional<IndexBatches> batches_;
   // The worker: last, so that it starts once the rest is made.
   std::thread worker_;
 };
