@@ -303,15 +303,11 @@ bool File::Sync() { return fd_ >= 0 && !InjectedFault(FileOperation::kSync) && :
 std::optional<FileInfo> File::Info() const {
   struct stat st {};
   if (fd_ < 0 || InjectedFault(FileOperation::kInfo) || ::fstat(fd_, &st) != 0) return std::nullopt;
-  identity_.emplace(st.st_dev, st.st_ino);
+  identity_ = detail::ChangedFile{st.st_dev, st.st_ino};
   return InfoOf(st, hostPath_);
 }
 
-void File::NoteChange() const {
-  std::optional<detail::ChangedFile> file;
-  if (identity_) file = detail::ChangedFile{identity_->first, identity_->second};
-  detail::NoteOwnChange(hostPath_, file);
-}
+void File::NoteChange() const { detail::NoteOwnChange(hostPath_, identity_); }
 
 bool File::TryLockExclusive() {
   return fd_ >= 0 && !InjectedFault(FileOperation::kLock) && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;

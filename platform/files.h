@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "platform/channels.h"
 
@@ -136,7 +135,7 @@ class File {
   Channel channel_;
   std::string hostPath_;
   // Device and inode, once a look at the open file has told them.
-  mutable std::optional<std::pair<uint64_t, uint64_t>> identity_;
+  mutable std::optional<detail::ChangedFile> identity_;
 };
 
 // Appends bytes to a file (created when missing) on a channel of its own.
