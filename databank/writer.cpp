@@ -62,7 +62,7 @@ bool LockedDatabank::AppendLine(std::initializer_list<std::string_view> parts, c
   bytes += lineStart;
   for (std::string_view part : parts) bytes += part;
   bytes += lineEnd;
-  if (file_.WriteAt(end.size, bytes)) return true;
+  if (file_.WriteAtEnd(bytes)) return true;
   // Cut short: our part goes again, unless a peer that takes no lock appended behind it.
   auto after = file_.Info();
   const int64_t ourEnd = end.size + static_cast<int64_t>(bytes.size());
@@ -93,6 +93,21 @@ std::string SwapDirectory() {
   return configured;
 }
 
+// The databank under its lock; a missing one is made first when there is a line to
+// add. It is made exclusively, so a file that exists but could not be opened is never
+// taken over. A program that takes no lock may make it between the look and the
+// open: a file found after the first open failed is opened again. missing tells that
+// the last look found no file.
+std::optional<LockedDatabank> OpenForRewrite(const std::string& path, bool makeMissing, bool& missing) {
+  const int64_t timeoutsBefore = platform::LockWaitsTimedOut();
+  auto locked = LockedDatabank::Open(path, false);
+  if (locked || platform::LockWaitsTimedOut() != timeoutsBefore) return locked;
+  if (makeMissing) CreateMissing(path);
+  missing = !platform::FileExists(path);
+  if (missing) return std::nullopt;
+  return LockedDatabank::Open(path, false);
+}
+
 }  // namespace
 
 RewriteResult RewriteDatabank(const std::string& databank, const std::string& path,
@@ -104,18 +119,11 @@ RewriteResult RewriteDatabank(const std::string& databank, const std::string& pa
   result.failed = !claim;
   if (!claim) return result;
   platform::CrashPoint("rewrite.swap-claimed");
-  auto locked = LockedDatabank::Open(path, false);
+  bool missing = false;
+  auto locked = OpenForRewrite(path, !lineToAdd.empty(), missing);
   if (!locked) {
-    if (prepare) prepare({});
-    // No file: only a line to add makes one. The file is created exclusively, so one
-    // that exists but could not be opened is left alone rather than appended to.
-    if (lineToAdd.empty()) {
-      result.failed = platform::FileExists(path);
-      return result;
-    }
-    if (CreateMissing(path)) locked = LockedDatabank::Open(path, false);
-    result.done = locked && locked->AppendLine(lineToAdd);
-    result.failed = !result.done;
+    // No file and nothing to add is nothing to do.
+    result.failed = !missing || !lineToAdd.empty();
     return result;
   }
   platform::Channel newFile = platform::Channel::Take();

@@ -30,8 +30,9 @@ class LockedDatabank {
   // As above, with the line given in parts ("key", "=", "value"), so that a long value
   // is copied once, into the bytes written.
   bool AppendLine(std::initializer_list<std::string_view> parts);
-  // As above, behind the end that `end` shows; lastByte, when the caller knows the
-  // file's last byte, spares reading it.
+  // As above, with `end` as the caller's last look at the file; lastByte, when the
+  // caller knows the file's last byte, spares reading it. The line goes to the end as
+  // it stands at the write: a program that takes no lock may have appended since.
   bool AppendLine(std::initializer_list<std::string_view> parts, const platform::FileInfo& end,
                   std::optional<char> lastByte);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -18,6 +19,7 @@ namespace {
 
 std::mutex planMutex;
 FaultPlan plan;
+std::function<void()> plannedPeerAction;
 int64_t seen = 0;
 int64_t injected = 0;
 std::string armedCrashPoint;
@@ -27,9 +29,16 @@ std::string armedCrashPoint;
 void ArmFault(const FaultPlan& newPlan) {
   std::lock_guard<std::mutex> lock(planMutex);
   plan = newPlan;
+  plannedPeerAction = nullptr;
   seen = 0;
   injected = 0;
   detail::faultArmed.store(true, std::memory_order_relaxed);
+}
+
+void ArmPeerAction(int64_t nth, std::function<void()> action) {
+  ArmFault({nth, FaultMode::kOnce, 0, false});
+  std::lock_guard<std::mutex> lock(planMutex);
+  plannedPeerAction = std::move(action);
 }
 
 void DisarmFault() { detail::faultArmed.store(false, std::memory_order_relaxed); }
@@ -51,6 +60,7 @@ int64_t FaultsInjected() {
 
 bool detail::FailThisCall(FileOperation operation) {
   int error;
+  std::function<void()> peerAction;
   {
     std::lock_guard<std::mutex> lock(planMutex);
     if (!faultArmed.load(std::memory_order_relaxed)) return false;
@@ -60,6 +70,16 @@ bool detail::FailThisCall(FileOperation operation) {
     if (!fails) return false;
     ++injected;
     error = plan.error;
+    if (plannedPeerAction) {
+      peerAction = std::move(plannedPeerAction);
+      plannedPeerAction = nullptr;
+      faultArmed.store(false, std::memory_order_relaxed);
+    }
+  }
+  // Run unlocked: the peer's own file operations pass through here.
+  if (peerAction) {
+    peerAction();
+    return false;
   }
   errno = error;
   return true;

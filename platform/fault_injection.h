@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace platform {
@@ -30,10 +31,14 @@ struct FaultPlan {
 };
 
 void ArmFault(const FaultPlan& plan);
+// Instead of a failure: action runs just before the nth file operation, which then
+// goes on, as another program acting at that moment would. It runs once, disarmed.
+void ArmPeerAction(int64_t nth, std::function<void()> action);
 void DisarmFault();
 // Whether failing writes store part of their bytes first (FaultPlan::shortWrites).
 bool ShortWritesArmed();
-// File operations seen since the last ArmFault, and how many of them failed.
+// File operations seen since the last arming, and how many of them failed or met the
+// peer's action.
 int64_t FileOperationsSeen();
 int64_t FaultsInjected();
 

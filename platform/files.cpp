@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -282,13 +283,24 @@ int64_t File::ReadNext(char* dest, size_t count) {
   }
 }
 
-bool File::WriteAt(int64_t position, std::string_view bytes) {
+bool File::WriteAt(int64_t position, std::string_view bytes) { return WriteFrom(position, bytes); }
+
+bool File::WriteAtEnd(std::string_view bytes) { return WriteFrom(std::nullopt, bytes); }
+
+bool File::WriteFrom(std::optional<int64_t> position, std::string_view bytes) {
   Allowed allowed = AllowedBytes(bytes);
   if (!allowed.any) return false;
   size_t done = 0;
   while (fd_ >= 0 && done < allowed.bytes.size()) {
-    ssize_t n = ::pwrite(fd_, allowed.bytes.data() + done, allowed.bytes.size() - done,
-                         static_cast<off_t>(position + done));
+    const char* from = allowed.bytes.data() + done;
+    const size_t count = allowed.bytes.size() - done;
+    ssize_t n;
+    if (position) {
+      n = ::pwrite(fd_, from, count, static_cast<off_t>(*position + static_cast<int64_t>(done)));
+    } else {
+      iovec part{const_cast<char*>(from), count};
+      n = ::pwritev2(fd_, &part, 1, 0, RWF_APPEND);
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);

@@ -110,6 +110,9 @@ class File {
   // As ReadSome, at the current position, which it advances: works on pipes too.
   int64_t ReadNext(char* dest, size_t count);
   bool WriteAt(int64_t position, std::string_view bytes);
+  // At the end of the file as it stands at the write, whatever a program that takes no
+  // lock appended since the last look at its size.
+  bool WriteAtEnd(std::string_view bytes);
   bool Truncate(int64_t size);
   bool Sync();
   std::optional<FileInfo> Info() const;
@@ -125,6 +128,7 @@ class File {
 
  private:
   void UndoAppend(size_t written);
+  bool WriteFrom(std::optional<int64_t> position, std::string_view bytes);  // nullopt: at the end
   static File OpenGuarded(const std::string& hostPath, OpenMode mode, bool noFollow, bool ownOnly,
                           bool withChannel);
 
