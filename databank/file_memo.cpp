@@ -26,9 +26,20 @@ bool FileMemo::IsFor(const platform::FileInfo& info) const { return identity_ ==
 void FileMemo::IndexKeysFrom(size_t offset) {
   ForEachLine(std::string_view(content_).substr(offset), [&](std::string_view line, int64_t position) {
     std::string_view key = KeyView(line);
-    if (!key.empty()) firstLine_.emplace(platform::AsciiUpper(key), offset + static_cast<size_t>(position));
+    if (!key.empty() && !FirstLineOf(key)) {
+      firstLine_.Add(CaseBlindHash(key), offset + static_cast<size_t>(position));
+    }
     return true;
   });
+}
+
+std::optional<size_t> FileMemo::FirstLineOf(std::string_view key) const {
+  std::optional<size_t> first;
+  firstLine_.Any(CaseBlindHash(key), [&](size_t line) {
+    if (platform::EqualsIgnoringCase(KeyView(LineAt(content_, line)), key)) first = line;
+    return first.has_value();
+  });
+  return first;
 }
 
 std::optional<std::string_view> FileMemo::FirstValue(std::string_view key) {
@@ -36,9 +47,9 @@ std::optional<std::string_view> FileMemo::FirstValue(std::string_view key) {
     IndexKeysFrom(0);
     keysIndexed_ = true;
   }
-  auto found = firstLine_.find(platform::AsciiUpper(TrimBlanks(key)));
-  if (found == firstLine_.end()) return std::nullopt;
-  return ValueView(LineAt(content_, found->second));
+  std::optional<size_t> line = FirstLineOf(TrimBlanks(key));
+  if (!line) return std::nullopt;
+  return ValueView(LineAt(content_, *line));
 }
 
 int32_t FileMemo::LineCount() const {

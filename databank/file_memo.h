@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "databank/line_hash_index.h"
 #include "platform/files.h"
 
 namespace Data::detail {
@@ -51,14 +51,16 @@ class FileMemo {
 
  private:
   void IndexKeysFrom(size_t offset);
+  // The offset of the first line of key (trimmed), when one was indexed.
+  std::optional<size_t> FirstLineOf(std::string_view key) const;
 
   FileIdentity identity_;
   std::string content_;
   uint64_t generation_;
   int64_t lineFeeds_ = 0;
   bool keysIndexed_ = false;
-  // Upper-cased key -> offset of its first line.
-  std::unordered_map<std::string, size_t> firstLine_;
+  // The offset of each key's first line.
+  LineHashIndex<size_t> firstLine_;
 };
 
 class FileMemos {

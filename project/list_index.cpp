@@ -1,7 +1,6 @@
 #include "project/list_index.h"
 
 #include "databank/lines.h"
-#include "platform/winpath.h"
 #include "project/entry_suffix.h"
 
 namespace Org::detail {
@@ -18,7 +17,7 @@ void ListIndex::CatchUp(const Data::detail::FileMemo& copy) {
     generation_ = copy.generation();
     indexedTo_ = 0;
     linesIndexed_ = 0;
-    bySuffix_.clear();
+    bySuffix_.Clear();
   }
   // Whole lines only: a last line without its line end is looked at by each test.
   size_t end = content.rfind('\n');
@@ -29,8 +28,8 @@ void ListIndex::CatchUp(const Data::detail::FileMemo& copy) {
     if (line.find('=') == std::string_view::npos) return true;
     std::string_view value = Data::detail::ValueView(line);
     if (value.size() >= kSuffix) {
-      bySuffix_.emplace(platform::AsciiUpper(LastLetters(value, kSuffix)),
-                        Line{linesIndexed_, indexedTo_ + static_cast<size_t>(position)});
+      bySuffix_.Add(Data::detail::CaseBlindHash(LastLetters(value, kSuffix)),
+                    Line{linesIndexed_, indexedTo_ + static_cast<size_t>(position)});
     }
     return true;
   });
@@ -39,13 +38,11 @@ void ListIndex::CatchUp(const Data::detail::FileMemo& copy) {
 
 bool ListIndex::HoldsBySuffix(std::string_view content, int32_t lineCount, std::string_view path) const {
   EntrySuffix suffix(path);
-  auto [first, last] = bySuffix_.equal_range(platform::AsciiUpper(LastLetters(path, kSuffix)));
-  for (auto it = first; it != last; ++it) {
-    if (it->second.number <= lineCount &&
-        suffix.EndsEntry(Data::detail::LineAt(content, it->second.offset))) {
-      return true;
-    }
-  }
+  const bool indexedHolds =
+      bySuffix_.Any(Data::detail::CaseBlindHash(LastLetters(path, kSuffix)), [&](const Line& line) {
+        return line.number <= lineCount && suffix.EndsEntry(Data::detail::LineAt(content, line.offset));
+      });
+  if (indexedHolds) return true;
   bool tailCounts = indexedTo_ < content.size() && linesIndexed_ < lineCount;
   return tailCounts && suffix.EndsEntry(Data::detail::LineAt(content, indexedTo_));
 }

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "databank/file_memo.h"
+#include "databank/line_hash_index.h"
 
 namespace Org::detail {
 
@@ -24,8 +24,8 @@ class ListIndex {
   // Entries are found by the last kSuffix letters of their values.
   static constexpr size_t kSuffix = 16;
   struct Line {
-    int32_t number;
-    size_t offset;
+    int32_t number = 0;
+    size_t offset = 0;
   };
   void CatchUp(const Data::detail::FileMemo& copy);
   bool HoldsBySuffix(std::string_view content, int32_t lineCount, std::string_view path) const;
@@ -33,7 +33,7 @@ class ListIndex {
   uint64_t generation_ = 0;
   size_t indexedTo_ = 0;  // end of the last whole line indexed
   int32_t linesIndexed_ = 0;
-  std::unordered_multimap<std::string, Line> bySuffix_;
+  Data::detail::LineHashIndex<Line> bySuffix_;
 };
 
 }  // namespace Org::detail

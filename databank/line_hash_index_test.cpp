@@ -1,0 +1,63 @@
+#include "databank/line_hash_index.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace Data::detail {
+namespace {
+
+// Lines added under few hashes, so that most collide, and enough of them that the
+// table grows several times: each line is found under its own hash and no other.
+TEST(LineHashIndexTest, EveryLineIsFoundUnderItsHashThroughCollisionsAndGrowth) {
+  struct Case {
+    const char* name;
+    uint64_t hashes;  // distinct hashes the lines share
+    uint64_t first;   // the first of them; 0 stands beside 1
+  };
+  const Case kCases[] = {
+      {"all distinct", 5000, 100}, {"seven hashes", 7, 2}, {"one hash", 1, 0}, {"0 and 1", 2, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LineHashIndex<size_t> index;
+    const size_t lines = 5000;
+    for (size_t line = 0; line < lines; ++line) index.Add(c.first + line % c.hashes, line);
+    for (uint64_t hash = c.first; hash < c.first + c.hashes; ++hash) {
+      std::set<size_t> found;
+      index.Any(hash, [&](size_t line) {
+        found.insert(line);
+        return false;
+      });
+      std::set<size_t> wanted;
+      for (size_t line = hash - c.first; line < lines; line += c.hashes) wanted.insert(line);
+      // 0 and 1 share a slot mark: both sets are offered, and callers compare the line.
+      if (c.first == 0 && c.hashes == 2) {
+        for (size_t line = 0; line < lines; ++line) wanted.insert(line);
+      }
+      EXPECT_EQ(found, wanted) << "hash " << hash;
+    }
+    EXPECT_FALSE(index.Any(c.first + c.hashes + 1, [](size_t) { return true; }));
+  }
+}
+
+TEST(LineHashIndexTest, AnyStopsAtTheFirstLineFoundAndClearForgetsAll) {
+  LineHashIndex<size_t> index;
+  for (size_t line = 0; line < 10; ++line) index.Add(42, line);
+  int asked = 0;
+  EXPECT_TRUE(index.Any(42, [&](size_t) { return ++asked == 3; }));
+  EXPECT_EQ(asked, 3);
+  index.Clear();
+  EXPECT_FALSE(index.Any(42, [](size_t) { return true; }));
+}
+
+TEST(LineHashIndexTest, TheHashIgnoresOnlyAsciiLetterCase) {
+  EXPECT_EQ(CaseBlindHash("File12"), CaseBlindHash("FILE12"));
+  EXPECT_EQ(CaseBlindHash("zel:///c:\\web1.html"), CaseBlindHash("ZEL:///C:\\WEB1.HTML"));
+  EXPECT_NE(CaseBlindHash("File12"), CaseBlindHash("File21"));
+  EXPECT_NE(CaseBlindHash("\xe4"), CaseBlindHash("\xc4"));
+  EXPECT_NE(CaseBlindHash(""), CaseBlindHash(" "));
+}
+
+}  // namespace
+}  // namespace Data::detail
