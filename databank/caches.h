@@ -42,15 +42,22 @@ template <typename Slot>
 struct Cache {
   std::array<Slot, 6> slots{};
   uint8_t cursor = 0;
+  // One bit for each slot handed out since the last Clear: only those can hold
+  // anything, and a Clear of all six costs more than the read it precedes.
+  uint8_t handedOut = 0;
 
   // Advances the cursor and hands out the slot it names, emptied.
   Slot& Fill() {
     cursor = static_cast<uint8_t>((cursor + 1) % 5);
     slots[cursor] = Slot{};
+    handedOut = static_cast<uint8_t>(handedOut | (1u << cursor));
     return slots[cursor];
   }
   void Clear() {
-    slots = {};
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if ((handedOut & (1u << i)) != 0) slots[i] = Slot{};
+    }
+    handedOut = 0;
     cursor = 0;
   }
   // The first slot, in order 0 to 5, that satisfies match; nullptr when none.
