@@ -62,14 +62,10 @@ bool LockedDatabank::AppendLine(std::initializer_list<std::string_view> parts, c
   bytes += lineStart;
   for (std::string_view part : parts) bytes += part;
   bytes += lineEnd;
-  if (file_.WriteAtEnd(bytes)) return true;
-  // Cut short: our part goes again, unless a peer that takes no lock appended behind it.
-  auto after = file_.Info();
-  const int64_t ourEnd = end.size + static_cast<int64_t>(bytes.size());
-  const bool ours = !after || (after->size > end.size && after->size <= ourEnd);
-  if (ours && file_.Truncate(end.size)) {
-    WriteIoLog("Database " + path_ + " append cut short: undone");
-  }
+  bool takenBack = false;
+  if (file_.WriteAtEnd(bytes, takenBack)) return true;
+  // Our part stays only when a program that takes no lock appended behind it.
+  if (takenBack) WriteIoLog("Database " + path_ + " append cut short: undone");
   return false;
 }
 

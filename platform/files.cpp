@@ -233,13 +233,12 @@ bool File::Write(std::string_view bytes) {
   return false;
 }
 
-void File::UndoAppend(size_t written) {
+bool File::UndoAppend(size_t written) {
   off_t end = ::lseek(fd_, 0, SEEK_CUR);
   struct stat st {};
   // Only while our bytes are the last: whatever a peer appended behind them stays.
-  if (end >= static_cast<off_t>(written) && ::fstat(fd_, &st) == 0 && st.st_size == end) {
-    Truncate(end - static_cast<off_t>(written));
-  }
+  return end >= static_cast<off_t>(written) && ::fstat(fd_, &st) == 0 && st.st_size == end &&
+         Truncate(end - static_cast<off_t>(written));
 }
 
 bool File::Truncate(int64_t size) {
@@ -283,14 +282,21 @@ int64_t File::ReadNext(char* dest, size_t count) {
   }
 }
 
-bool File::WriteAt(int64_t position, std::string_view bytes) { return WriteFrom(position, bytes); }
+bool File::WriteAt(int64_t position, std::string_view bytes) {
+  size_t done = 0;
+  return WriteFrom(position, bytes, done);
+}
 
-bool File::WriteAtEnd(std::string_view bytes) { return WriteFrom(std::nullopt, bytes); }
+bool File::WriteAtEnd(std::string_view bytes, bool& takenBack) {
+  size_t done = 0;
+  if (WriteFrom(std::nullopt, bytes, done)) return true;
+  takenBack = done > 0 && UndoAppend(done);
+  return false;
+}
 
-bool File::WriteFrom(std::optional<int64_t> position, std::string_view bytes) {
+bool File::WriteFrom(std::optional<int64_t> position, std::string_view bytes, size_t& done) {
   Allowed allowed = AllowedBytes(bytes);
   if (!allowed.any) return false;
-  size_t done = 0;
   while (fd_ >= 0 && done < allowed.bytes.size()) {
     const char* from = allowed.bytes.data() + done;
     const size_t count = allowed.bytes.size() - done;
@@ -298,8 +304,9 @@ bool File::WriteFrom(std::optional<int64_t> position, std::string_view bytes) {
     if (position) {
       n = ::pwrite(fd_, from, count, static_cast<off_t>(*position + static_cast<int64_t>(done)));
     } else {
+      // Offset -1 moves the file position behind the bytes, where UndoAppend looks.
       iovec part{const_cast<char*>(from), count};
-      n = ::pwritev2(fd_, &part, 1, 0, RWF_APPEND);
+      n = ::pwritev2(fd_, &part, 1, -1, RWF_APPEND);
     }
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;

@@ -111,8 +111,10 @@ class File {
   int64_t ReadNext(char* dest, size_t count);
   bool WriteAt(int64_t position, std::string_view bytes);
   // At the end of the file as it stands at the write, whatever a program that takes no
-  // lock appended since the last look at its size.
-  bool WriteAtEnd(std::string_view bytes);
+  // lock appended since the last look at its size. A write cut short is taken back
+  // while nothing stands behind it; takenBack tells that part of it was stored and
+  // taken back.
+  bool WriteAtEnd(std::string_view bytes, bool& takenBack);
   bool Truncate(int64_t size);
   bool Sync();
   std::optional<FileInfo> Info() const;
@@ -127,8 +129,9 @@ class File {
   void Close();
 
  private:
-  void UndoAppend(size_t written);
-  bool WriteFrom(std::optional<int64_t> position, std::string_view bytes);  // nullopt: at the end
+  bool UndoAppend(size_t written);
+  // nullopt: at the end; done counts the bytes written.
+  bool WriteFrom(std::optional<int64_t> position, std::string_view bytes, size_t& done);
   static File OpenGuarded(const std::string& hostPath, OpenMode mode, bool noFollow, bool ownOnly,
                           bool withChannel);
 
