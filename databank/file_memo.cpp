@@ -27,7 +27,7 @@ void FileMemo::IndexKeysFrom(size_t offset) {
   ForEachLine(std::string_view(content_).substr(offset), [&](std::string_view line, int64_t position) {
     std::string_view key = KeyView(line);
     if (!key.empty() && !FirstLineOf(key)) {
-      firstLine_.Add(CaseBlindHash(key), offset + static_cast<size_t>(position));
+      firstLine_.Add(platform::CaseBlindHash(key), offset + static_cast<size_t>(position));
     }
     return true;
   });
@@ -35,7 +35,7 @@ void FileMemo::IndexKeysFrom(size_t offset) {
 
 std::optional<size_t> FileMemo::FirstLineOf(std::string_view key) const {
   std::optional<size_t> first;
-  firstLine_.Any(CaseBlindHash(key), [&](size_t line) {
+  firstLine_.Any(platform::CaseBlindHash(key), [&](size_t line) {
     if (platform::EqualsIgnoringCase(KeyView(LineAt(content_, line)), key)) first = line;
     return first.has_value();
   });

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "databank/line_hash_index.h"
 #include "platform/files.h"
+#include "platform/hash_index.h"
 
 namespace Data::detail {
 
@@ -60,7 +60,7 @@ class FileMemo {
   int64_t lineFeeds_ = 0;
   bool keysIndexed_ = false;
   // The offset of each key's first line.
-  LineHashIndex<size_t> firstLine_;
+  platform::HashIndex<size_t> firstLine_;
 };
 
 class FileMemos {

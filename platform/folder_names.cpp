@@ -2,12 +2,13 @@
 
 #include <dirent.h>
 
+#include <cstdint>
 #include <list>
 #include <mutex>
-#include <set>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "platform/hash_index.h"
 #include "platform/stat_reuse.h"
 #include "platform/winpath.h"
 
@@ -27,18 +28,80 @@ struct FolderIdentity {
   }
 };
 
-struct Listing {
+// A folder's names, each once, found case-blind. Thousands of them in a scan's folder:
+// they sit in one vector, and the table holds a hash and a place for each.
+class Listing {
+ public:
   FolderIdentity identity;
-  // Upper-cased name -> the stored names of that spelling.
-  std::unordered_map<std::string, std::set<std::string>> names;
 
-  void Add(const std::string& name) { names[AsciiUpper(name)].insert(name); }
-  void Remove(const std::string& name) {
-    auto found = names.find(AsciiUpper(name));
-    if (found == names.end()) return;
-    found->second.erase(name);
-    if (found->second.empty()) names.erase(found);
+  void Add(const std::string& name) {
+    if (Place(name)) return;
+    uint32_t place;
+    if (freePlaces_.empty()) {
+      place = static_cast<uint32_t>(names_.size());
+      names_.push_back(name);
+    } else {
+      place = freePlaces_.back();
+      freePlaces_.pop_back();
+      names_[place] = name;
+    }
+    Index(name, place);
   }
+
+  void Remove(const std::string& name) {
+    std::optional<uint32_t> place = Place(name);
+    if (!place) return;
+    // Its table entry stays until the next rebuild; an empty name answers no lookup.
+    std::string().swap(names_[*place]);
+    freePlaces_.push_back(*place);
+  }
+
+  // The smallest stored name that equals name without regard to case.
+  std::optional<std::string> Find(const std::string& name) const {
+    const std::string* smallest = nullptr;
+    places_.Any(CaseBlindHash(name), [&](uint32_t place) {
+      const std::string& stored = names_[place];
+      if (!stored.empty() && EqualsIgnoringCase(stored, name) &&
+          (smallest == nullptr || stored < *smallest)) {
+        smallest = &stored;
+      }
+      return false;
+    });
+    if (smallest == nullptr) return std::nullopt;
+    return *smallest;
+  }
+
+ private:
+  std::optional<uint32_t> Place(const std::string& name) const {
+    std::optional<uint32_t> found;
+    places_.Any(CaseBlindHash(name), [&](uint32_t place) {
+      if (names_[place] == name) found = place;
+      return found.has_value();
+    });
+    return found;
+  }
+
+  void Index(const std::string& name, uint32_t place) {
+    // Entries of removed names are dropped once they are as many as the live ones.
+    if (indexed_ >= 2 * (names_.size() - freePlaces_.size()) + 16) {
+      places_.Clear();
+      indexed_ = 0;
+      for (uint32_t live = 0; live < names_.size(); ++live) {
+        if (!names_[live].empty() && live != place) Enter(names_[live], live);
+      }
+    }
+    Enter(name, place);
+  }
+
+  void Enter(const std::string& name, uint32_t place) {
+    places_.Add(CaseBlindHash(name), place);
+    ++indexed_;
+  }
+
+  std::vector<std::string> names_;  // "" where a name was removed
+  std::vector<uint32_t> freePlaces_;
+  HashIndex<uint32_t> places_;
+  size_t indexed_ = 0;  // table entries, those of removed names among them
 };
 
 constexpr size_t kFoldersListed = 16;
@@ -132,9 +195,7 @@ std::optional<std::string> FindInFolder(const std::string& folder, const struct 
     }
     *listing = std::move(*read);
   }
-  auto found = listing->names.find(AsciiUpper(name));
-  if (found == listing->names.end()) return std::nullopt;
-  return *found->second.begin();
+  return listing->Find(name);
 }
 
 bool ChangeFolders(const std::string& removed, const std::string& added,

@@ -59,6 +59,36 @@ TEST_F(FolderNamesTest, FollowsThisProcesssChanges) {
   EXPECT_EQ(Find("beta"), std::nullopt);
 }
 
+// A scan's pattern, many times over: a hidden name made, renamed to the page's name,
+// some names removed and made again in another case. Places of removed names are
+// reused and the table is rebuilt on the way; every answer must stay the folder's.
+TEST_F(FolderNamesTest, StaysTheFoldersThroughManyChanges) {
+  ASSERT_EQ(Find("Web1.html"), std::nullopt);  // the folder is listed now
+  const int pages = 400;
+  for (int i = 1; i <= pages; ++i) {
+    const std::string hidden = folder + "/.Web" + std::to_string(i) + ".part";
+    ASSERT_TRUE(File::OpenHost(hidden, OpenMode::kCreateNew, false).ok());
+    ASSERT_TRUE(RenameHost(hidden, folder + "/Web" + std::to_string(i) + ".html"));
+    const bool removed = i % 7 != 0 || RemoveHost(folder + "/Web" + std::to_string(i / 7) + ".html");
+    const bool madeInCapitals =
+        i % 11 != 0 ||
+        File::OpenHost(folder + "/WEB" + std::to_string(i) + ".HTML", OpenMode::kCreateNew, false).ok();
+    ASSERT_TRUE(removed && madeInCapitals) << i;
+  }
+  for (int i = 1; i <= pages; ++i) {
+    const std::string asked = "web" + std::to_string(i) + ".HTML";
+    // "WEB" sorts before "Web"; pages up to pages / 7 were removed.
+    std::optional<std::string> expected;
+    if (i % 11 == 0) {
+      expected = "WEB" + std::to_string(i) + ".HTML";
+    } else if (i > pages / 7) {
+      expected = "Web" + std::to_string(i) + ".html";
+    }
+    EXPECT_EQ(Find(asked), expected) << asked;
+    EXPECT_EQ(Find(".web" + std::to_string(i) + ".part"), std::nullopt) << i;
+  }
+}
+
 TEST_F(FolderNamesTest, SeesAnotherProgramsChange) {
   ASSERT_EQ(Find("gamma"), std::nullopt);
   struct stat before {};

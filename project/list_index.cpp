@@ -28,7 +28,7 @@ void ListIndex::CatchUp(const Data::detail::FileMemo& copy) {
     if (line.find('=') == std::string_view::npos) return true;
     std::string_view value = Data::detail::ValueView(line);
     if (value.size() >= kSuffix) {
-      bySuffix_.Add(Data::detail::CaseBlindHash(LastLetters(value, kSuffix)),
+      bySuffix_.Add(platform::CaseBlindHash(LastLetters(value, kSuffix)),
                     Line{linesIndexed_, indexedTo_ + static_cast<size_t>(position)});
     }
     return true;
@@ -39,7 +39,7 @@ void ListIndex::CatchUp(const Data::detail::FileMemo& copy) {
 bool ListIndex::HoldsBySuffix(std::string_view content, int32_t lineCount, std::string_view path) const {
   EntrySuffix suffix(path);
   const bool indexedHolds =
-      bySuffix_.Any(Data::detail::CaseBlindHash(LastLetters(path, kSuffix)), [&](const Line& line) {
+      bySuffix_.Any(platform::CaseBlindHash(LastLetters(path, kSuffix)), [&](const Line& line) {
         return line.number <= lineCount && suffix.EndsEntry(Data::detail::LineAt(content, line.offset));
       });
   if (indexedHolds) return true;

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "databank/file_memo.h"
-#include "databank/line_hash_index.h"
+#include "platform/hash_index.h"
 
 namespace Org::detail {
 
@@ -33,7 +33,7 @@ class ListIndex {
   uint64_t generation_ = 0;
   size_t indexedTo_ = 0;  // end of the last whole line indexed
   int32_t linesIndexed_ = 0;
-  Data::detail::LineHashIndex<Line> bySuffix_;
+  platform::HashIndex<Line> bySuffix_;
 };
 
 }  // namespace Org::detail

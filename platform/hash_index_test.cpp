@@ -1,16 +1,16 @@
-#include "databank/line_hash_index.h"
+#include "platform/hash_index.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-namespace Data::detail {
+namespace platform {
 namespace {
 
-// Lines added under few hashes, so that most collide, and enough of them that the
-// table grows several times: each line is found under its own hash and no other.
-TEST(LineHashIndexTest, EveryLineIsFoundUnderItsHashThroughCollisionsAndGrowth) {
+// Values added under few hashes, so that most collide, and enough of them that the
+// table grows several times: each value is found under its own hash and no other.
+TEST(HashIndexTest, EveryLineIsFoundUnderItsHashThroughCollisionsAndGrowth) {
   struct Case {
     const char* name;
     uint64_t hashes;  // distinct hashes the lines share
@@ -20,7 +20,7 @@ TEST(LineHashIndexTest, EveryLineIsFoundUnderItsHashThroughCollisionsAndGrowth) 
       {"all distinct", 5000, 100}, {"seven hashes", 7, 2}, {"one hash", 1, 0}, {"0 and 1", 2, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    LineHashIndex<size_t> index;
+    HashIndex<size_t> index;
     const size_t lines = 5000;
     for (size_t line = 0; line < lines; ++line) index.Add(c.first + line % c.hashes, line);
     for (uint64_t hash = c.first; hash < c.first + c.hashes; ++hash) {
@@ -41,8 +41,8 @@ TEST(LineHashIndexTest, EveryLineIsFoundUnderItsHashThroughCollisionsAndGrowth) 
   }
 }
 
-TEST(LineHashIndexTest, AnyStopsAtTheFirstLineFoundAndClearForgetsAll) {
-  LineHashIndex<size_t> index;
+TEST(HashIndexTest, AnyStopsAtTheFirstLineFoundAndClearForgetsAll) {
+  HashIndex<size_t> index;
   for (size_t line = 0; line < 10; ++line) index.Add(42, line);
   int asked = 0;
   EXPECT_TRUE(index.Any(42, [&](size_t) { return ++asked == 3; }));
@@ -51,7 +51,7 @@ TEST(LineHashIndexTest, AnyStopsAtTheFirstLineFoundAndClearForgetsAll) {
   EXPECT_FALSE(index.Any(42, [](size_t) { return true; }));
 }
 
-TEST(LineHashIndexTest, TheHashIgnoresOnlyAsciiLetterCase) {
+TEST(HashIndexTest, TheHashIgnoresOnlyAsciiLetterCase) {
   EXPECT_EQ(CaseBlindHash("File12"), CaseBlindHash("FILE12"));
   EXPECT_EQ(CaseBlindHash("zel:///c:\\web1.html"), CaseBlindHash("ZEL:///C:\\WEB1.HTML"));
   EXPECT_NE(CaseBlindHash("File12"), CaseBlindHash("File21"));
@@ -60,4 +60,4 @@ TEST(LineHashIndexTest, TheHashIgnoresOnlyAsciiLetterCase) {
 }
 
 }  // namespace
-}  // namespace Data::detail
+}  // namespace platform

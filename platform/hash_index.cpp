@@ -1,13 +1,13 @@
-#include "databank/line_hash_index.h"
+#include "platform/hash_index.h"
 
 #include "platform/winpath.h"
 
-namespace Data::detail {
+namespace platform {
 
 uint64_t CaseBlindHash(std::string_view text) {
   uint64_t hash = 14695981039346656037ULL;  // FNV-1a
   for (char c : text) {
-    hash ^= static_cast<unsigned char>(platform::AsciiUpper(c));
+    hash ^= static_cast<unsigned char>(AsciiUpper(c));
     hash *= 1099511628211ULL;
   }
   // The table takes its slot from the low bits: every bit of the text reaches them.
@@ -17,4 +17,4 @@ uint64_t CaseBlindHash(std::string_view text) {
   return hash;
 }
 
-}  // namespace Data::detail
+}  // namespace platform

@@ -1,35 +1,35 @@
-// Lines of a copied file found by a hash of a text they hold (a key, the end of a
-// value): a flat table of hash and line, two or three words a line where a map keyed
-// by strings took about a hundred bytes and often a heap string. A scan keeps one for
-// each list of thousands of entries. Hashes collide: callers compare the line itself.
+// Things found by a hash of a text they hold (a databank key, the end of a list entry,
+// a file name): a flat table of hash and value, two or three words each where a map
+// keyed by strings took about a hundred bytes and often a heap string. A scan keeps
+// several over thousands of entries. Hashes collide: callers compare the thing itself.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-namespace Data::detail {
+namespace platform {
 
 // A hash of text as AsciiUpper would make it.
 uint64_t CaseBlindHash(std::string_view text);
 
-template <typename Line>
-class LineHashIndex {
+template <typename Value>
+class HashIndex {
  public:
-  void Add(uint64_t hash, const Line& line) {
+  void Add(uint64_t hash, const Value& value) {
     if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
-    Place(Stored(hash), line);
+    Place(Stored(hash), value);
     ++used_;
   }
 
-  // Whether found(line) holds for a line added with hash; stops at the first.
+  // Whether found(value) holds for a value added with hash; stops at the first.
   template <typename Found>
   bool Any(uint64_t hash, const Found& found) const {
     if (slots_.empty()) return false;
     hash = Stored(hash);
     const size_t mask = slots_.size() - 1;
     for (size_t at = hash & mask; slots_[at].hash != 0; at = (at + 1) & mask) {
-      if (slots_[at].hash == hash && found(slots_[at].line)) return true;
+      if (slots_[at].hash == hash && found(slots_[at].value)) return true;
     }
     return false;
   }
@@ -42,16 +42,16 @@ class LineHashIndex {
  private:
   struct Slot {
     uint64_t hash = 0;  // 0: empty
-    Line line{};
+    Value value{};
   };
 
   static uint64_t Stored(uint64_t hash) { return hash == 0 ? 1 : hash; }
 
-  void Place(uint64_t hash, const Line& line) {
+  void Place(uint64_t hash, const Value& value) {
     const size_t mask = slots_.size() - 1;
     size_t at = hash & mask;
     while (slots_[at].hash != 0) at = (at + 1) & mask;
-    slots_[at] = Slot{hash, line};
+    slots_[at] = Slot{hash, value};
   }
 
   void Grow() {
@@ -59,7 +59,7 @@ class LineHashIndex {
     old.swap(slots_);
     slots_.resize(old.empty() ? 16 : old.size() * 2);
     for (const Slot& slot : old) {
-      if (slot.hash != 0) Place(slot.hash, slot.line);
+      if (slot.hash != 0) Place(slot.hash, slot.value);
     }
   }
 
@@ -67,4 +67,4 @@ class LineHashIndex {
   size_t used_ = 0;
 };
 
-}  // namespace Data::detail
+}  // namespace platform
