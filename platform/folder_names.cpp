@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <utility>
@@ -98,7 +99,7 @@ class Listing {
     ++indexed_;
   }
 
-  std::vector<std::string> names_;  // "" where a name was removed
+  std::deque<std::string> names_;  // "" where a name was removed; grows without moving
   std::vector<uint32_t> freePlaces_;
   HashIndex<uint32_t> places_;
   size_t indexed_ = 0;  // table entries, those of removed names among them
