@@ -1,7 +1,8 @@
-// A peer of the old protocol takes no lock: it makes a missing databank by appending
-// its line at any moment. A write that finds the databank missing must then neither
-// fail nor lose the peer's line, whichever of the write's file operations the peer
-// comes before.
+// A peer of the old protocol takes no lock: it appends its line at any moment, making
+// the databank when it is missing. A write that finds the databank missing, and any
+// append or in-place write, must then neither fail nor lose the peer's line, whichever
+// of the write's file operations the peer comes before. (A rewrite through the swap
+// file may lose it: that is the old protocol's own limit.)
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,12 +29,19 @@ struct WriteCase {
   std::string lacks;
 };
 
-const WriteCase kWrites[] = {
+const WriteCase kWritesOnAMissingDatabank[] = {
     {"Set", [] { Data::Set(kDatabank, "k", "v"); }, "k=v\r\n", ""},
     {"Set empty", [] { Data::Set(kDatabank, "k", ""); }, "", "k="},
     {"RemoveEntry", [] { Data::RemoveEntry(kDatabank, "k"); }, "", "k="},
     {"AppendSerial", [] { Data::AppendSerial(kDatabank, "L.", "v"); }, "L.1=v\r\n", ""},
     {"RemoveAllSerials", [] { Data::RemoveAllSerials(kDatabank, "L."); }, "", "L."},
+};
+
+constexpr char kStored[] = "a=old\r\nL.1=x\r\n";
+const WriteCase kAppendsAndInPlaceWrites[] = {
+    {"Set of a new key", [] { Data::Set(kDatabank, "k", "v"); }, "k=v\r\n", ""},
+    {"AppendSerial", [] { Data::AppendSerial(kDatabank, "L.", "v"); }, "L.2=v\r\n", ""},
+    {"Set in place", [] { Data::Set(kDatabank, "a", "new"); }, "a=new\r\n", ""},
 };
 
 // Far beyond the file operations of any of the writes.
@@ -46,8 +54,9 @@ class LocklessPeerTest : public ::testing::Test {
 
 // Runs the write with the peer appending just before its nth file operation; false
 // once the write ended without reaching it.
-bool PeerRound(const WriteCase& write, int64_t n) {
+bool PeerRound(const WriteCase& write, const char* stored, int64_t n) {
   ProofTree proof;
+  if (stored != nullptr) proof.tree().Write(kDatabank, stored);
   Data::InitDatabankAccess();
   const std::string host = proof.tree().Host(kDatabank);
   platform::ClearWriteFailure();
@@ -69,15 +78,33 @@ bool PeerRound(const WriteCase& write, int64_t n) {
   return true;
 }
 
-TEST_F(LocklessPeerTest, AWriteOnAMissingDatabankThatAPeerMakesMeanwhileNeitherFailsNorLosesThePeersLine) {
-  for (const WriteCase& write : kWrites) {
-    const bool failedBefore = HasFailure();
+// Failures and other results the running test has recorded so far.
+int RecordedResults() {
+  return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+// Every round of each write, until the write ends before the peer's turn.
+template <size_t N>
+void SweepPeerAppends(const WriteCase (&writes)[N], const char* stored) {
+  for (const WriteCase& write : writes) {
+    const int resultsBefore = RecordedResults();
     int64_t rounds = 0;
     // The first failing round of a write tells its fault; the rounds after add nothing.
-    while (rounds < kMostCalls && HasFailure() == failedBefore && PeerRound(write, rounds + 1)) ++rounds;
+    while (rounds < kMostCalls && RecordedResults() == resultsBefore &&
+           PeerRound(write, stored, rounds + 1)) {
+      ++rounds;
+    }
     EXPECT_GT(rounds, 0) << write.name << " made no file operation";
     EXPECT_LT(rounds, kMostCalls) << write.name;
   }
+}
+
+TEST_F(LocklessPeerTest, AWriteOnAMissingDatabankThatAPeerMakesMeanwhileNeitherFailsNorLosesThePeersLine) {
+  SweepPeerAppends(kWritesOnAMissingDatabank, nullptr);
+}
+
+TEST_F(LocklessPeerTest, AnAppendOrAnInPlaceWriteKeepsThePeersLine) {
+  SweepPeerAppends(kAppendsAndInPlaceWrites, kStored);
 }
 
 }  // namespace
