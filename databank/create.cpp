@@ -15,7 +15,8 @@ const char kFlagKey[] = "INTERNAL FLAG";
 const char kLive[] = "EXISTS!";
 
 // Writes the marker lines into a new, empty file under the databank's lock, so that
-// a file another writer created and filled meanwhile is never emptied.
+// a file another writer created and filled meanwhile is never emptied. They go to the
+// end as it stands at the write: a program that takes no lock may have appended since.
 bool WriteMarkerLines(const std::string& path) {
   auto locked = detail::LockedDatabank::Open(path, /*create=*/true);
   if (!locked) return false;
@@ -24,7 +25,8 @@ bool WriteMarkerLines(const std::string& path) {
   platform::ClockReading now = platform::host().Now();
   std::string markers = std::string(kFlagKey) + " = " + kLive + "\r\nTDS = " + platform::TimeText(now) + " " +
                         platform::DateText(now) + "\r\n";
-  return locked->file().WriteAt(0, markers);
+  bool takenBack = false;
+  return locked->file().WriteAtEnd(markers, takenBack);
 }
 
 }  // namespace

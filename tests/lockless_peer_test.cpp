@@ -35,6 +35,7 @@ const WriteCase kWritesOnAMissingDatabank[] = {
     {"RemoveEntry", [] { Data::RemoveEntry(kDatabank, "k"); }, "", "k="},
     {"AppendSerial", [] { Data::AppendSerial(kDatabank, "L.", "v"); }, "L.1=v\r\n", ""},
     {"RemoveAllSerials", [] { Data::RemoveAllSerials(kDatabank, "L."); }, "", "L."},
+    {"CreateDatabank", [] { Data::CreateDatabank(kDatabank); }, "EXISTS!\r\n", ""},
 };
 
 constexpr char kStored[] = "a=old\r\nL.1=x\r\n";
