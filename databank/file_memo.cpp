@@ -26,16 +26,16 @@ bool FileMemo::IsFor(const platform::FileInfo& info) const { return identity_ ==
 void FileMemo::IndexKeysFrom(size_t offset) {
   ForEachLine(std::string_view(content_).substr(offset), [&](std::string_view line, int64_t position) {
     std::string_view key = KeyView(line);
-    if (!key.empty() && !FirstLineOf(key)) {
-      firstLine_.Add(platform::CaseBlindHash(key), offset + static_cast<size_t>(position));
-    }
+    if (key.empty()) return true;
+    const uint64_t hash = platform::CaseBlindHash(key);
+    if (!FirstLineOf(key, hash)) firstLine_.Add(hash, offset + static_cast<size_t>(position));
     return true;
   });
 }
 
-std::optional<size_t> FileMemo::FirstLineOf(std::string_view key) const {
+std::optional<size_t> FileMemo::FirstLineOf(std::string_view key, uint64_t hash) const {
   std::optional<size_t> first;
-  firstLine_.Any(platform::CaseBlindHash(key), [&](size_t line) {
+  firstLine_.Any(hash, [&](size_t line) {
     if (platform::EqualsIgnoringCase(KeyView(LineAt(content_, line)), key)) first = line;
     return first.has_value();
   });
@@ -47,7 +47,8 @@ std::optional<std::string_view> FileMemo::FirstValue(std::string_view key) {
     IndexKeysFrom(0);
     keysIndexed_ = true;
   }
-  std::optional<size_t> line = FirstLineOf(TrimBlanks(key));
+  const std::string_view trimmed = TrimBlanks(key);
+  std::optional<size_t> line = FirstLineOf(trimmed, platform::CaseBlindHash(trimmed));
   if (!line) return std::nullopt;
   return ValueView(LineAt(content_, *line));
 }

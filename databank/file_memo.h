@@ -51,8 +51,9 @@ class FileMemo {
 
  private:
   void IndexKeysFrom(size_t offset);
-  // The offset of the first line of key (trimmed), when one was indexed.
-  std::optional<size_t> FirstLineOf(std::string_view key) const;
+  // The offset of the first line of key (trimmed, hash its CaseBlindHash), when one
+  // was indexed.
+  std::optional<size_t> FirstLineOf(std::string_view key, uint64_t hash) const;
 
   FileIdentity identity_;
   std::string content_;

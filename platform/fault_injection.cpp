@@ -26,19 +26,23 @@ std::string armedCrashPoint;
 
 }  // namespace
 
-void ArmFault(const FaultPlan& newPlan) {
+namespace {
+
+void Arm(const FaultPlan& newPlan, std::function<void()> peerAction) {
   std::lock_guard<std::mutex> lock(planMutex);
   plan = newPlan;
-  plannedPeerAction = nullptr;
+  plannedPeerAction = std::move(peerAction);
   seen = 0;
   injected = 0;
   detail::faultArmed.store(true, std::memory_order_relaxed);
 }
 
+}  // namespace
+
+void ArmFault(const FaultPlan& newPlan) { Arm(newPlan, nullptr); }
+
 void ArmPeerAction(int64_t nth, std::function<void()> action) {
-  ArmFault({nth, FaultMode::kOnce, 0, false});
-  std::lock_guard<std::mutex> lock(planMutex);
-  plannedPeerAction = std::move(action);
+  Arm({nth, FaultMode::kOnce, 0, false}, std::move(action));
 }
 
 void DisarmFault() { detail::faultArmed.store(false, std::memory_order_relaxed); }

@@ -30,7 +30,7 @@ struct FolderIdentity {
 };
 
 // A folder's names, each once, found case-blind. Thousands of them in a scan's folder:
-// they sit in one vector, and the table holds a hash and a place for each.
+// they sit in a deque, and the table holds a hash and a place for each.
 class Listing {
  public:
   FolderIdentity identity;
