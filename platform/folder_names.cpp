@@ -36,7 +36,8 @@ class Listing {
   FolderIdentity identity;
 
   void Add(const std::string& name) {
-    if (Place(name)) return;
+    const uint64_t hash = CaseBlindHash(name);
+    if (places_.Any(hash, [&](uint32_t place) { return names_[place] == name; })) return;
     uint32_t place;
     if (freePlaces_.empty()) {
       place = static_cast<uint32_t>(names_.size());
@@ -46,15 +47,18 @@ class Listing {
       freePlaces_.pop_back();
       names_[place] = name;
     }
-    Index(name, place);
+    places_.Add(hash, place);
   }
 
   void Remove(const std::string& name) {
-    std::optional<uint32_t> place = Place(name);
-    if (!place) return;
-    // Its table entry stays until the next rebuild; an empty name answers no lookup.
-    std::string().swap(names_[*place]);
-    freePlaces_.push_back(*place);
+    std::optional<uint32_t> removed;
+    places_.Remove(CaseBlindHash(name), [&](uint32_t place) {
+      if (names_[place] == name) removed = place;
+      return removed.has_value();
+    });
+    if (!removed) return;
+    std::string().swap(names_[*removed]);
+    freePlaces_.push_back(*removed);
   }
 
   // The smallest stored name that equals name without regard to case.
@@ -62,8 +66,7 @@ class Listing {
     const std::string* smallest = nullptr;
     places_.Any(CaseBlindHash(name), [&](uint32_t place) {
       const std::string& stored = names_[place];
-      if (!stored.empty() && EqualsIgnoringCase(stored, name) &&
-          (smallest == nullptr || stored < *smallest)) {
+      if (EqualsIgnoringCase(stored, name) && (smallest == nullptr || stored < *smallest)) {
         smallest = &stored;
       }
       return false;
@@ -73,36 +76,9 @@ class Listing {
   }
 
  private:
-  std::optional<uint32_t> Place(const std::string& name) const {
-    std::optional<uint32_t> found;
-    places_.Any(CaseBlindHash(name), [&](uint32_t place) {
-      if (names_[place] == name) found = place;
-      return found.has_value();
-    });
-    return found;
-  }
-
-  void Index(const std::string& name, uint32_t place) {
-    // Entries of removed names are dropped once they are as many as the live ones.
-    if (indexed_ >= 2 * (names_.size() - freePlaces_.size()) + 16) {
-      places_.Clear();
-      indexed_ = 0;
-      for (uint32_t live = 0; live < names_.size(); ++live) {
-        if (!names_[live].empty() && live != place) Enter(names_[live], live);
-      }
-    }
-    Enter(name, place);
-  }
-
-  void Enter(const std::string& name, uint32_t place) {
-    places_.Add(CaseBlindHash(name), place);
-    ++indexed_;
-  }
-
   std::deque<std::string> names_;  // "" where a name was removed; grows without moving
   std::vector<uint32_t> freePlaces_;
   HashIndex<uint32_t> places_;
-  size_t indexed_ = 0;  // table entries, those of removed names among them
 };
 
 constexpr size_t kFoldersListed = 16;

@@ -61,7 +61,7 @@ TEST_F(FolderNamesTest, FollowsThisProcesssChanges) {
 
 // A scan's pattern, many times over: a hidden name made, renamed to the page's name,
 // some names removed and made again in another case. Places of removed names are
-// reused and the table is rebuilt on the way; every answer must stay the folder's.
+// reused and the table grows on the way; every answer must stay the folder's.
 TEST_F(FolderNamesTest, StaysTheFoldersThroughManyChanges) {
   ASSERT_EQ(Find("Web1.html"), std::nullopt);  // the folder is listed now
   const int pages = 400;

@@ -34,6 +34,23 @@ class HashIndex {
     return false;
   }
 
+  // Removes the first value added with hash for which found(value) holds; false when
+  // there is none.
+  template <typename Found>
+  bool Remove(uint64_t hash, const Found& found) {
+    if (slots_.empty()) return false;
+    hash = Stored(hash);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask; slots_[at].hash != 0; at = (at + 1) & mask) {
+      if (slots_[at].hash == hash && found(slots_[at].value)) {
+        Vacate(at);
+        --used_;
+        return true;
+      }
+    }
+    return false;
+  }
+
   void Clear() {
     slots_.clear();
     used_ = 0;
@@ -52,6 +69,20 @@ class HashIndex {
     size_t at = hash & mask;
     while (slots_[at].hash != 0) at = (at + 1) & mask;
     slots_[at] = Slot{hash, value};
+  }
+
+  // Empties the slot at hole, moving back each later slot of its run that its own
+  // first slot does not lie between the hole and it, so every run stays unbroken.
+  void Vacate(size_t hole) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = (hole + 1) & mask; slots_[at].hash != 0; at = (at + 1) & mask) {
+      const size_t home = slots_[at].hash & mask;
+      if (((at - home) & mask) >= ((at - hole) & mask)) {
+        slots_[hole] = slots_[at];
+        hole = at;
+      }
+    }
+    slots_[hole] = Slot{};
   }
 
   void Grow() {

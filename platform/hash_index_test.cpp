@@ -51,6 +51,37 @@ TEST(HashIndexTest, AnyStopsAtTheFirstLineFoundAndClearForgetsAll) {
   EXPECT_FALSE(index.Any(42, [](size_t) { return true; }));
 }
 
+// Removals in the middle of runs of colliding and neighbouring hashes, in a table
+// kept small: every value not removed is still found, and no removed one.
+TEST(HashIndexTest, RemovalKeepsEveryOtherValueFindable) {
+  struct Case {
+    const char* name;
+    uint64_t hashes;  // distinct hashes, neighbours in the table
+    size_t every;     // every nth value is removed
+  };
+  const Case kCases[] = {{"one hash", 1, 2}, {"three neighbours", 3, 3}, {"many", 40, 5}, {"all", 7, 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    HashIndex<size_t> index;
+    const size_t values = 200;
+    auto hashOf = [&](size_t value) { return 16 + value % c.hashes; };
+    for (size_t value = 0; value < values; ++value) index.Add(hashOf(value), value);
+    for (size_t value = 0; value < values; value += c.every) {
+      EXPECT_TRUE(index.Remove(hashOf(value), [&](size_t v) { return v == value; })) << value;
+    }
+    EXPECT_FALSE(index.Remove(hashOf(0), [](size_t v) { return v == 0; }));
+    for (size_t value = 0; value < values; ++value) {
+      const bool removed = value % c.every == 0;
+      EXPECT_EQ(index.Any(hashOf(value), [&](size_t v) { return v == value; }), !removed) << value;
+    }
+    // Added again after the removals, into the freed slots.
+    for (size_t value = 0; value < values; value += c.every) index.Add(hashOf(value), value);
+    for (size_t value = 0; value < values; ++value) {
+      EXPECT_TRUE(index.Any(hashOf(value), [&](size_t v) { return v == value; })) << value;
+    }
+  }
+}
+
 TEST(HashIndexTest, TheHashIgnoresOnlyAsciiLetterCase) {
   EXPECT_EQ(CaseBlindHash("File12"), CaseBlindHash("FILE12"));
   EXPECT_EQ(CaseBlindHash("zel:///c:\\web1.html"), CaseBlindHash("ZEL:///C:\\WEB1.HTML"));
