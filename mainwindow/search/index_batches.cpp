@@ -15,7 +15,10 @@ SearchIndex* IndexBatches::Index() {
         "indexing\n";
     return nullptr;
   }
-  if (!index_) index_ = std::make_unique<SearchIndex>(path_, SearchIndex::Mode::kWrite, kScanBusyMillis);
+  if (!index_) {
+    index_ = std::make_unique<SearchIndex>(path_, SearchIndex::Mode::kWrite, kScanBusyMillis);
+    if (index_->ok()) index_->CheckpointEvery(kCheckpointPages);
+  }
   if (index_->ok() && !index_->inTransaction()) {
     if (index_->Begin()) batchStart_ = platform::host().ElapsedSeconds();
   }

@@ -22,8 +22,13 @@ namespace search {
 
 // How long the index writer waits for another program's lock on the index.
 inline constexpr int kScanBusyMillis = 200;
-// How long a batch of changes may stay uncommitted, in seconds.
-inline constexpr double kBatchSeconds = 0.5;
+// How long a batch of changes may stay uncommitted, in seconds, and the index pages
+// (16 KB each) that the write-ahead file gathers before they are copied into the index.
+// Both are small so that the copying happens on the writer's thread during the scan:
+// at the scan's end, closing the index must copy and sync all that is left, and the
+// scan's process waits for it.
+inline constexpr double kBatchSeconds = 0.05;
+inline constexpr int kCheckpointPages = 64;
 
 // A page whose turn in the scan has passed.
 struct IndexJob {

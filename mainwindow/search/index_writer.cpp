@@ -133,7 +133,7 @@ bool IndexWriter::Step(IndexBatches& batches, std::unique_lock<std::mutex>& lock
     uncommitted_ = false;
     changed_.notify_all();
     if (finishing_) return false;
-    changed_.wait_for(lock, Seconds(kBatchSeconds), [this] { return !queue_.empty() || finishing_; });
+    changed_.wait_for(lock, Seconds(kWakeSeconds), [this] { return !queue_.empty() || finishing_; });
     return true;
   }
   if (finishing_) return false;

@@ -30,9 +30,10 @@ inline constexpr double kScanShare = 0.2;
 inline constexpr double kLeastFinishSeconds = 0.02;
 // Pages queued beyond this wait in the index for the next search rather than in memory.
 inline constexpr size_t kBacklogPages = 10000;
-// Pages queued before the waiting worker is woken; fewer wait at most kBatchSeconds. Waking
+// Pages queued before the waiting worker is woken; fewer wait at most kWakeSeconds. Waking
 // it for every page would cost the scan a context switch per entry.
 inline constexpr size_t kWakeAtPages = 64;
+inline constexpr double kWakeSeconds = 0.5;
 
 class IndexWriter {
  public:

@@ -262,6 +262,8 @@ bool SearchIndex::Begin() {
   return true;
 }
 
+void SearchIndex::CheckpointEvery(int pages) { sqlite3_wal_autocheckpoint(db_, pages); }
+
 bool SearchIndex::Commit() {
   if (!inTransaction_) return true;
   if (Exec("COMMIT")) {

@@ -79,6 +79,9 @@ class SearchIndex {
   bool Begin();
   bool Commit();
   bool inTransaction() const { return inTransaction_; }
+  // From now on, the commit that leaves more than pages of the index's pages in the
+  // write-ahead file copies them into the index, if no reader holds them.
+  void CheckpointEvery(int pages);
 
   // Adds the page, or replaces what the index held for its entry; either ends its wait.
   // When it fails inside a transaction, the whole transaction is undone.
