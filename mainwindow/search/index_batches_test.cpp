@@ -27,8 +27,8 @@ class IndexBatchesTest : public testing_support::IndexFileTest {
     body += "</p></body></html>\n";
     const std::string hostPath = folder_ + "/Web" + std::to_string(entry) + ".html";
     std::ofstream(hostPath, std::ios::binary) << body;
-    return {entry, "http://site.test/" + std::to_string(entry), "C:\\P\\Web" + std::to_string(entry) + ".html",
-            hostPath};
+    return {entry, "http://site.test/" + std::to_string(entry),
+            "C:\\P\\Web" + std::to_string(entry) + ".html", hostPath};
   }
 
   int64_t Bytes(const std::string& hostPath) const {
