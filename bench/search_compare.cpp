@@ -3,7 +3,8 @@
 // included), what indexing adds to a first scan of 1,000 pages, the index's size
 // against the pages', and how `tarnwick index --rebuild` grows with the pages.
 // The first search after the scan indexes first the pages that the scan left waiting,
-// and is measured as a goal of its own; the index is measured after it.
+// and is measured as a goal of its own, three times from the index files as the scan
+// left them; the index is measured after it.
 //
 // SEARCH_COMPARE_SCALE (default 1) scales the page counts for a quick run.
 #include <httplib.h>
@@ -39,6 +40,9 @@ constexpr int32_t kSmallRebuildPages = 2500;
 constexpr int64_t kPageSize = 10 * 1024;
 constexpr uint32_t kSeed = 20201;
 constexpr int kRuns = 7;
+// Runs of the first search and of the rebuilds: each takes longer, and medians of 3
+// stand where one run would read the machine's noise.
+constexpr int kLongRuns = 3;
 constexpr int kAddressesPerAdd = 500;
 constexpr double kTimeLimitSeconds = 900;
 constexpr int kListenBacklog = 512;
@@ -217,16 +221,54 @@ GoalFigure QueryAgainstGrep(const std::optional<QueryTimes>& times, int32_t page
 
 // The first search after the scan, which indexes first what the scan left waiting.
 struct FirstSearch {
-  ChildFigures run;
+  ChildFigures run;     // its median time, and whether a run failed
   int32_t found = 0;    // pages that a search right after it found
   int32_t holding = 0;  // pages that hold the word
+};
+
+// The index files as a scan left them ("Search index.db" and its companions), kept
+// aside so that each first search starts from them.
+class IndexAsScanned {
+ public:
+  explicit IndexAsScanned(const Place& place) : folder_(place.programFolder()), kept_(place.root + "/kept") {
+    std::filesystem::create_directories(kept_);
+    for (const std::string& name : Names(folder_))
+      std::filesystem::copy_file(folder_ + "/" + name, kept_ + "/" + name);
+  }
+  void PutBack() const {
+    for (const std::string& name : Names(folder_)) std::filesystem::remove(folder_ + "/" + name);
+    for (const std::string& name : Names(kept_))
+      std::filesystem::copy_file(kept_ + "/" + name, folder_ + "/" + name);
+  }
+
+ private:
+  static std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("Search index.db", 0) == 0) names.push_back(name);
+    }
+    return names;
+  }
+
+  std::string folder_;
+  std::string kept_;
 };
 
 FirstSearch SearchRightAfterScan(SearchBench& bench, const Place& place, const std::string& word,
                                  int32_t pages) {
   const std::string log = place.root + "/first-search.log";
   FirstSearch first;
-  first.run = bench.Run(place, {TARNWICK_PATH, "search", word});
+  const IndexAsScanned scanned(place);
+  std::vector<double> seconds;
+  for (int run = 0; run < kLongRuns; ++run) {
+    if (run > 0) scanned.PutBack();
+    ChildFigures figures = bench.Run(place, {TARNWICK_PATH, "search", word});
+    seconds.push_back(figures.seconds);
+    // A failed run stays the figure.
+    if (run == 0 || first.run.exitStatus == 0) first.run = figures;
+  }
+  first.run.seconds = Median(seconds);
   // Then every page it could have found, untimed: printing them all is no part of a query.
   bench.Run(place, {TARNWICK_PATH, "search", "--limit", "10000", word}, log);
   std::ifstream hits(log);
@@ -267,6 +309,29 @@ GoalFigure IndexSize(const Place& place, int32_t pages) {
           ""};
 }
 
+// `tarnwick index --rebuild` of each place, the places taking turns kLongRuns times:
+// the median time and the median peak of each; nullopt when a run failed.
+std::optional<std::vector<ChildFigures>> RebuiltInTurn(SearchBench& bench, const std::vector<Place>& places) {
+  std::vector<std::vector<double>> seconds(places.size());
+  std::vector<std::vector<double>> peaks(places.size());
+  for (int run = 0; run < kLongRuns; ++run) {
+    for (size_t i = 0; i < places.size(); ++i) {
+      ChildFigures figures = bench.Run(places[i], {TARNWICK_PATH, "index", "--rebuild"});
+      if (figures.exitStatus != 0) return std::nullopt;
+      seconds[i].push_back(figures.seconds);
+      peaks[i].push_back(static_cast<double>(figures.peakKilobytes));
+    }
+  }
+  std::vector<ChildFigures> medians(places.size());
+  for (size_t i = 0; i < places.size(); ++i) {
+    medians[i].started = true;
+    medians[i].exitStatus = 0;
+    medians[i].seconds = Median(seconds[i]);
+    medians[i].peakKilobytes = static_cast<long>(Median(peaks[i]));
+  }
+  return medians;
+}
+
 std::string MakeWorkFolder() {
   std::string pattern = platform::host().Var("TMPDIR").value_or("/tmp") + "/search_compare.XXXXXX";
   return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
@@ -293,12 +358,13 @@ std::vector<GoalFigure> Measure(SearchBench& bench, const std::string& rareWord)
   goals.push_back(FirstQueryAgainstGrep(first, times, many));
   goals.push_back(QueryAgainstGrep(times, many));
   goals.push_back(IndexSize(large, many));
-  ChildFigures largeRebuild = bench.Run(large, {TARNWICK_PATH, "index", "--rebuild"});
-  ChildFigures smallRebuild = bench.Run(small, {TARNWICK_PATH, "index", "--rebuild"});
-  if (largeRebuild.exitStatus != 0 || smallRebuild.exitStatus != 0) {
+  const std::optional<std::vector<ChildFigures>> rebuilds = RebuiltInTurn(bench, {large, small});
+  if (!rebuilds) {
     goals.push_back(Failed("index --rebuild", "a rebuild failed"));
     return goals;
   }
+  const ChildFigures& largeRebuild = (*rebuilds)[0];
+  const ChildFigures& smallRebuild = (*rebuilds)[1];
   goals.push_back({"index --rebuild time per page, " + Thousands(many) + " vs " + Thousands(few) + " pages",
                    Seconds(largeRebuild.seconds) + " / " + Thousands(many),
                    Seconds(smallRebuild.seconds) + " / " + Thousands(few),
