@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Data {
 
@@ -100,6 +101,10 @@ std::string NextFreeFileName(std::string directory);
 int32_t NextSerial(std::string databank, std::string name);
 // Sets name + NextSerial to value. IO log.
 void AppendSerial(std::string databank, std::string name, std::string value);
+// As AppendSerial for each value in turn, taking the same numbers; the entries that go
+// to the end of the file go there in one write under one lock. With the IO log on, each
+// value is appended on its own, logged as AppendSerial logs it.
+void AppendSerials(std::string databank, std::string name, const std::vector<std::string>& values);
 // Removes every line of name + number, then appends "name + number=value" under the
 // databank's lock, creating a missing databank. IO log.
 void SimpleAddSerial(std::string databank, std::string name, std::string value, int32_t number);

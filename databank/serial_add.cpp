@@ -9,6 +9,7 @@
 #include "databank/swap.h"
 #include "databank/writer.h"
 #include "platform/files.h"
+#include "platform/lock_wait.h"
 #include "platform/stat_reuse.h"
 #include "platform/write_failures.h"
 
@@ -68,6 +69,74 @@ int32_t TrailingNumberOf(const std::string& key, const std::string& name, int32_
   return error == std::errc() && end == digits.data() + digits.size() ? number : fallback;
 }
 
+// The lines that append values to the list from number `from` on under the lock, with
+// the numbers one append after another would choose: each the first that the file
+// leaves free. Stops before a value that the single path must write: a blank one (a
+// removal), or one whose free number is a blank entry (filled where it stands).
+struct EntriesAtEnd {
+  std::string lines;
+  size_t count = 0;
+  int32_t lastNumber = 0;
+  std::string lastKey;
+};
+
+EntriesAtEnd ChooseEntriesAtEnd(const std::string& databank, const std::string& name,
+                                const std::vector<std::string>& values, int32_t from,
+                                detail::FileMemo& memo) {
+  EntriesAtEnd chosen;
+  int64_t n = from;
+  for (const std::string& value : values) {
+    if (TrimBlanks(value).empty()) break;
+    std::optional<std::string_view> stored;
+    for (; n <= INT32_MAX; ++n) {
+      stored = memo.FirstValue(name + std::to_string(n));
+      if (!stored || stored->empty()) break;
+    }
+    if (n > INT32_MAX || stored) break;
+    std::string key = name + std::to_string(n);
+    if (RefusesKey(databank, key)) break;
+    chosen.lines.append(key).append("=").append(value).append("\r\n");
+    ++chosen.count;
+    chosen.lastNumber = static_cast<int32_t>(n++);
+    chosen.lastKey = std::move(key);
+  }
+  return chosen;
+}
+
+// Appends the leading values that go to the end of the file in one write; how many
+// values were dealt with, written or failed and reported.
+size_t AppendAtEnd(const std::string& databank, const std::string& path, const std::string& name,
+                   const std::vector<std::string>& values) {
+  const int32_t from = NextSerial(databank, name);
+  const int64_t timeoutsBefore = platform::LockWaitsTimedOut();
+  auto locked = detail::LockedDatabank::Open(path, /*create=*/false);
+  // A lock that stayed taken has been reported; waiting again for each value would
+  // only repeat that. A missing file is left to the single path, which makes it.
+  if (!locked) return platform::LockWaitsTimedOut() != timeoutsBefore ? values.size() : 0;
+  const platform::FileInfo& before = locked->LockedInfo();
+  detail::FileMemos& memos = state().memos;
+  detail::FileMemo* memo = memos.Current(before);
+  if (memo == nullptr) memo = memos.Refresh(before);
+  if (memo == nullptr) return 0;
+  EntriesAtEnd chosen = ChooseEntriesAtEnd(databank, name, values, from, *memo);
+  if (chosen.count == 0) return 0;
+  std::optional<char> lastByte;
+  if (!memo->content().empty()) lastByte = memo->content().back();
+  if (!locked->AppendLines(chosen.lines, before, lastByte)) {
+    platform::ReportWriteFailure("the databank " + databank + " could not be written");
+    return chosen.count;
+  }
+  std::optional<platform::FileInfo> after = locked->Info();
+  if (after) {
+    memos.NoteAppended(locked->file(), before, *after);
+    platform::RenewRecentStat(path, *after);
+    detail::FillLatestValue(state().caches.write, path, platform::FileStamp::Of(*after), chosen.lastKey,
+                            values[chosen.count - 1]);
+  }
+  FillAfterAppend(databank, path, name, chosen.lastNumber, std::move(after));
+  return chosen.count;
+}
+
 }  // namespace
 
 int32_t NextSerial(std::string databank, std::string name) {
@@ -100,6 +169,16 @@ void AppendSerial(std::string databank, std::string name, std::string value) {
     FillAfterAppend(databank, path, name, TrailingNumberOf(written.key, name, n),
                     std::move(written.appended));
   }
+}
+
+void AppendSerials(std::string databank, std::string name, const std::vector<std::string>& values) {
+  size_t done = 0;
+  std::string path = ResolveDatabankPath(databank);
+  if (values.size() > 1 && !ioLogOn() && detail::WriteCacheOn() && !TrimBlanks(databank).empty() &&
+      !path.empty() && path.back() != '\\' && !RefusesKey(databank, name)) {
+    done = AppendAtEnd(databank, path, name, values);
+  }
+  for (size_t i = done; i < values.size(); ++i) AppendSerial(databank, name, values[i]);
 }
 
 void SimpleAddSerial(std::string databank, std::string name, std::string value, int32_t number) {

@@ -1,16 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "databank/data.h"
 #include "databank/test_fixture.h"
+#include "platform/fault_injection.h"
 #include "platform/stat_reuse.h"
+#include "platform/write_failures.h"
 
 namespace {
 
 using Data::AppendSerial;
 using Data::NextSerial;
+
+// Values appended to a list one AppendSerial after another, or by one AppendSerials.
+struct AppendWay {
+  const char* name;
+  void (*append)(const std::string& name, const std::vector<std::string>& values);
+};
+const AppendWay kAppendWays[] = {
+    {"one by one",
+     [](const std::string& name, const std::vector<std::string>& values) {
+       for (const std::string& value : values) AppendSerial("db", name, value);
+     }},
+    {"all at once", [](const std::string& name,
+                       const std::vector<std::string>& values) { Data::AppendSerials("db", name, values); }},
+};
 
 class SerialTest : public testing_support::DataTest {
  protected:
@@ -26,7 +44,7 @@ TEST_F(SerialTest, AppendsGoToTheFirstFreeNumbers) {
   struct Case {
     const char* before;  // nullptr: no file
     const char* name;
-    std::vector<const char*> values;
+    std::vector<std::string> values;
     const char* after;
     int32_t next;
   };
@@ -50,24 +68,25 @@ TEST_F(SerialTest, AppendsGoToTheFirstFreeNumbers) {
        {"x", "y"},
        "File1=a\r\nFile3=c\r\nFile2=x\r\nFile4=y\r\n",
        5},
+      {"File1=a", "File", {"x", "y"}, "File1=a\r\nFile2=x\r\nFile3=y\r\n", 4},
+      // A blank value removes the entry at the next number, as a Set of it would.
+      {"File1=a\r\n", "File", {"x", " ", "y"}, "File1=a\r\nFile2=x\r\nFile3=y\r\n", 4},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.before ? c.before : "(no file)") + " list " + c.name);
-    Data::ClearAllCaches();
-    WriteDb(c.before);
-    for (const char* value : c.values) AppendSerial("db", c.name, value);
-    EXPECT_EQ(db(), c.after);
-    EXPECT_EQ(NextSerial("db", c.name), c.next);
-    Data::ClearAllCaches();
-    EXPECT_EQ(NextSerial("db", c.name), c.next) << "searched afresh";
+  for (const AppendWay& way : kAppendWays) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(way.name) + ": " + (c.before ? c.before : "(no file)") + " list " + c.name);
+      Data::ClearAllCaches();
+      WriteDb(c.before);
+      way.append(c.name, c.values);
+      EXPECT_EQ(db(), c.after);
+      EXPECT_EQ(NextSerial("db", c.name), c.next);
+      Data::ClearAllCaches();
+      EXPECT_EQ(NextSerial("db", c.name), c.next) << "searched afresh";
+    }
   }
 }
 
-TEST_F(SerialTest, AppendsInARowSearchTheListOnce) {
-  WriteDb("File1=a\r\n");
-  StartIoLog();
-  AppendSerial("db", "File", "b");
-  AppendSerial("db", "File", "c");
+TEST_F(SerialTest, AppendsInARowSearchTheListOnceAndLogEachEntry) {
   std::vector<std::string> expected = {
       "Database db Append serial [File] [b]",
       "Database db serial 1 Query [File1] ==>> [a]",
@@ -82,7 +101,14 @@ TEST_F(SerialTest, AppendsInARowSearchTheListOnce) {
       " Swap serial 0 Set",
       " Bytes inscribed 0",
   };
-  EXPECT_EQ(IoLog(), expected);
+  for (const AppendWay& way : kAppendWays) {
+    SCOPED_TRACE(way.name);
+    Data::ClearAllCaches();
+    WriteDb("File1=a\r\n");
+    StartIoLog();
+    way.append("File", {"b", "c"});
+    EXPECT_EQ(IoLog(), expected);
+  }
 }
 
 TEST_F(SerialTest, WithoutCacheFillEveryAppendSearches) {
@@ -189,26 +215,57 @@ TEST_F(SerialTest, AnAppendSurvivesTheFileReturningToItsEarlierLengthAndSecond) 
 TEST_F(SerialTest, InAScanAPeersAppendWithoutTheLockIsNeverOverwritten) {
   struct Case {
     const char* peerLine;
-    const char* after;
+    const char* after;  // nullptr: the bytes depend on when the blank entry is swept
     const char* ownKey;
   };
   const Case cases[] = {
-      {"File2=peer\r\n", "File1=a\r\nFile2=peer\r\nFile3=b\r\n", "File3"},
-      {"file2=peer\r\n", "File1=a\r\nfile2=peer\r\nFile3=b\r\n", "File3"},
-      {"File3=peer\r\n", "File1=a\r\nFile3=peer\r\nFile2=b\r\n", "File2"},
+      {"File2=peer\r\n", "File1=a\r\nFile2=peer\r\nFile3=b\r\nFile4=c\r\n", "File3"},
+      {"file2=peer\r\n", "File1=a\r\nfile2=peer\r\nFile3=b\r\nFile4=c\r\n", "File3"},
+      {"File3=peer\r\n", "File1=a\r\nFile3=peer\r\nFile2=b\r\nFile4=c\r\n", "File2"},
+      // A blank entry is filled where it stands, or swept by a read first; never is a
+      // line put behind it, which readers would not see.
+      {"File2=  \r\n", nullptr, "File2"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.peerLine);
-    Data::ClearAllCaches();
-    WriteDb(nullptr);
-    platform::StatReuse reuse(1.0);
-    AppendSerial("db", "File", "a");
-    EXPECT_EQ(NextSerial("db", "File"), 2);
-    std::ofstream(tree.Host("C:\\Prog\\db"), std::ios::binary | std::ios::app) << c.peerLine;
-    AppendSerial("db", "File", "b");
-    EXPECT_EQ(db(), c.after);
-    EXPECT_EQ(Data::Query("db", c.ownKey), "b");
-    EXPECT_EQ(Data::Query("db", "File1"), "a");
+  for (const AppendWay& way : kAppendWays) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(way.name) + ": " + c.peerLine);
+      Data::ClearAllCaches();
+      WriteDb(nullptr);
+      platform::StatReuse reuse(1.0);
+      AppendSerial("db", "File", "a");
+      EXPECT_EQ(NextSerial("db", "File"), 2);
+      std::ofstream(tree.Host("C:\\Prog\\db"), std::ios::binary | std::ios::app) << c.peerLine;
+      way.append("File", {"b", "c"});
+      if (c.after) {
+        EXPECT_EQ(db(), c.after);
+      }
+      EXPECT_EQ(Data::Query("db", c.ownKey), "b");
+      EXPECT_EQ(Data::Query("db", "File1"), "a");
+    }
+  }
+}
+
+// Whichever file operation fails, once or cut short, the list holds the entries of the
+// first values whole, and a value whose entry is missing was reported as not written.
+TEST_F(SerialTest, AppendsAtOnceOnAFailingDiskLeaveWholeEntriesAndReportTheRest) {
+  const std::string before = "File1=a\r\n";
+  const std::vector<std::string> outcomes = {before, before + "File2=b\r\n",
+                                             before + "File2=b\r\nFile3=c\r\n"};
+  for (bool shortWrites : {false, true}) {
+    bool reached = true;
+    for (int64_t n = 1; reached; ++n) {
+      SCOPED_TRACE("call " + std::to_string(n) + " fails" + (shortWrites ? ", cut short" : ""));
+      Data::ClearAllCaches();
+      WriteDb(before.c_str());
+      platform::ClearWriteFailure();
+      platform::ArmFault({n, platform::FaultMode::kOnce, ENOSPC, shortWrites});
+      Data::AppendSerials("db", "File", {"b", "c"});
+      reached = platform::FaultsInjected() > 0;
+      platform::DisarmFault();
+      const std::string after = db();
+      EXPECT_NE(std::find(outcomes.begin(), outcomes.end(), after), outcomes.end()) << after;
+      EXPECT_TRUE(after == outcomes.back() || platform::WriteFailure()) << after;
+    }
   }
 }
 

@@ -48,20 +48,34 @@ bool LockedDatabank::AppendLine(std::initializer_list<std::string_view> parts) {
 
 bool LockedDatabank::AppendLine(std::initializer_list<std::string_view> parts, const platform::FileInfo& end,
                                 std::optional<char> lastByte) {
-  std::string_view lineEnd = "\r\n";
-  std::string_view lineStart;
-  if (end.size > 0 && !lastByte) {
-    std::string last;
-    if (file_.ReadAt(end.size - 1, 1, last) && last.size() == 1) lastByte = last[0];
-  }
-  if (lastByte && *lastByte != '\n') lineStart = lineEnd;
-  size_t length = lineStart.size() + lineEnd.size();
+  std::string_view lineStart = LineStartAt(end, lastByte);
+  size_t length = lineStart.size() + 2;
   for (std::string_view part : parts) length += part.size();
   std::string bytes;
   bytes.reserve(length);
   bytes += lineStart;
   for (std::string_view part : parts) bytes += part;
-  bytes += lineEnd;
+  bytes += "\r\n";
+  return AppendBytes(bytes);
+}
+
+bool LockedDatabank::AppendLines(std::string_view lines, const platform::FileInfo& end,
+                                 std::optional<char> lastByte) {
+  std::string bytes(LineStartAt(end, lastByte));
+  bytes += lines;
+  return AppendBytes(bytes);
+}
+
+// A last line without its end gets one before what is appended.
+std::string_view LockedDatabank::LineStartAt(const platform::FileInfo& end, std::optional<char> lastByte) {
+  if (end.size > 0 && !lastByte) {
+    std::string last;
+    if (file_.ReadAt(end.size - 1, 1, last) && last.size() == 1) lastByte = last[0];
+  }
+  return lastByte && *lastByte != '\n' ? "\r\n" : "";
+}
+
+bool LockedDatabank::AppendBytes(std::string_view bytes) {
   bool takenBack = false;
   if (file_.WriteAtEnd(bytes, takenBack)) return true;
   // Our part stays only when a program that takes no lock appended behind it.

@@ -35,8 +35,13 @@ class LockedDatabank {
   // it stands at the write: a program that takes no lock may have appended since.
   bool AppendLine(std::initializer_list<std::string_view> parts, const platform::FileInfo& end,
                   std::optional<char> lastByte);
+  // As above, for whole lines, each with its line end, written at once.
+  bool AppendLines(std::string_view lines, const platform::FileInfo& end, std::optional<char> lastByte);
 
  private:
+  std::string_view LineStartAt(const platform::FileInfo& end, std::optional<char> lastByte);
+  bool AppendBytes(std::string_view bytes);
+
   std::string path_;
   platform::File file_;
   platform::FileInfo lockedInfo_;

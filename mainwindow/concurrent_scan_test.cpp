@@ -358,6 +358,44 @@ TEST_F(ConcurrentScanTest, WithTheIoLogOnTheTurnAsksAgain) {
   }
 }
 
+// A turn records with its own page those of the entries right after it whose pages have
+// arrived for a place that holds no page. Killed before their turns, the scan leaves
+// them recorded with no page, which the next scan fetches again; an older page in its
+// place would count as stored, so such an entry waits for its own turn.
+TEST_F(ConcurrentScanTest, LaterEntriesAreRecordedWithTheTurnOnlyWhenTheirPagesArrivedForNoPage) {
+  struct Case {
+    const char* name;
+    int secondPolls;                         // how long the second page's transfer takes
+    std::optional<std::string> secondPlace;  // the second page's file before the scan
+    size_t recordedAtFirstReport;
+  };
+  const Case cases[] = {
+      {"arrived, no file", 0, std::nullopt, 3},
+      {"arrived, an empty file", 0, "", 3},
+      {"arrived, an older page", 0, "older", 1},
+      {"still under way", 50, std::nullopt, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Indexer& scanner = StartWith(3, Window::kDefaultJobs);
+    fetcher.pages[Url(1)] = FakeFetcher::Serves("first", 3);
+    fetcher.pages[Url(2)] = FakeFetcher::Serves("second", c.secondPolls);
+    fetcher.pages[Url(3)] = FakeFetcher::Serves("third");
+    if (c.secondPlace) tree.Write("C:\\Prog\\Web2.html", *c.secondPlace);
+    std::optional<size_t> recorded;
+    observer.onReport = [&] {
+      if (!recorded) recorded = ListEntries("Local copies").size();
+    };
+    Window::ScanSummary summary = scanner.Scan();
+    observer.onReport = nullptr;
+
+    EXPECT_EQ(recorded, c.recordedAtFirstReport);
+    EXPECT_EQ(summary.stored, 3);
+    EXPECT_EQ(ListEntries("Local copies").size(), 3u);
+    EXPECT_EQ(tree.Read("C:\\Prog\\Web2.html"), "second");
+  }
+}
+
 TEST_F(ConcurrentScanTest, ClosingWhileLaterPagesWaitForTheirTurnLeavesNoBodies) {
   Indexer& scanner = StartWith(6, Window::kDefaultJobs);
   fetcher.pages[Url(1)] = FakeFetcher::Serves("first", 5);

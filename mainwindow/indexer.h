@@ -30,6 +30,10 @@ inline constexpr int kDefaultJobs = 8;
 // and only while the address list is unchanged since: a change to the page's folder,
 // or to the locators, is seen at the turn at most this late.
 inline constexpr double kAnswerReuseSeconds = 0.25;
+// Entries recorded in "Local copies" by one append at most: the turn's and those right
+// after it whose pages have arrived. A kill before their turns leaves them recorded
+// without a file, and the next scan fetches them again.
+inline constexpr size_t kRecordedAtOnce = 32;
 
 // The local file of entry i: the program directory + "\Web" + i + ".html".
 std::string PagePath(int32_t entry);
@@ -110,6 +114,13 @@ class Indexer {
   EntryFacts ReadEntryFacts(int32_t entry, const std::optional<AheadAnswer>& ahead) const;
   std::optional<ScanTransfers::Planned> PlanFetch(int32_t entry);
   void Tally(const EntryReport& report, ScanSummary& summary);
+  // Records the entry's page in "Local copies", with the pages of the entries right after
+  // it that have arrived for a place that holds no page; nothing when an earlier turn
+  // recorded it so.
+  void RecordLocalCopies(int32_t entry, const std::string& pagePath);
+  // Whether the page that the look-ahead planned for the entry has arrived, and its
+  // place holds no page (no file, or an empty one).
+  bool ArrivedForEmptyPlace(int32_t entry, double now) const;
   // Fetches the entry's url while window events run; nullopt when the program was
   // closed or the scan stopped meanwhile.
   std::optional<FetchResult> AwaitFetch(int32_t entry, const ScanTransfers::Planned& fetch);
@@ -127,6 +138,9 @@ class Indexer {
   bool scanCountReadable_ = true;
   std::string countText_;  // "Number of entries" as read at start-up
   bool stopRequested_ = false;
+  // The last entry that an earlier turn recorded ahead of its own turn; these turns
+  // come one after another, and a stop or close waits for the last of them.
+  int32_t recordedThrough_ = 0;
 };
 
 }  // namespace Window

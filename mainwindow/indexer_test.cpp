@@ -426,11 +426,14 @@ TEST_P(ScanTest, ClosingTheWindowDuringTheScanUnregistersAndEnds) {
     int closeAtEvents;  // the events run at which the window is closed
     size_t records;     // "Local copies" entries at the end
     bool firstStored;   // Web1.html holds its page
+    // Beyond one at a time, the second page arrived while the first was awaited: it is
+    // recorded with the first, and the close comes after its turn.
+    bool secondWithFirst;
   };
   // Entry 1 polls twice (events 1 and 2), then events run once after it (3).
   const Case cases[] = {
-      {"during the first download", 1, 0, false},
-      {"after the first entry", 3, 1, true},
+      {"during the first download", 1, 0, false, false},
+      {"after the first entry", 3, 1, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -458,9 +461,10 @@ TEST_P(ScanTest, ClosingTheWindowDuringTheScanUnregistersAndEnds) {
     std::vector<std::string> requested = {"http://h/1"};
     if (GetParam() > 1) requested.push_back("http://h/2");
     EXPECT_EQ(fetcher.requests, requested);
-    EXPECT_EQ(ListEntries("Local copies").size(), c.records);
+    const bool secondStored = c.secondWithFirst && GetParam() > 1;
+    EXPECT_EQ(ListEntries("Local copies").size(), c.records + (secondStored ? 1 : 0));
     EXPECT_EQ(tree.Exists("C:\\Prog\\Web1.html"), c.firstStored);
-    EXPECT_FALSE(tree.Exists("C:\\Prog\\Web2.html"));
+    EXPECT_EQ(tree.Exists("C:\\Prog\\Web2.html"), secondStored);
     EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
   }
 }

@@ -29,10 +29,19 @@ std::optional<AheadAnswer> LookAheadAnswers::Take(int32_t entry, double now) {
   std::optional<Kept> kept;
   if (found != kept_.end()) kept = std::move(found->second);
   kept_.erase(kept_.begin(), kept_.upper_bound(entry));
-  if (!kept || now - kept->takenAt >= maxAgeSeconds_) return std::nullopt;
-  // A missing file's stamp never matches: its answer is asked again.
-  if (AnswerSources::Of(kept->sources.paths).stamps != kept->sources.stamps) return std::nullopt;
+  if (!kept || !Holds(*kept, now)) return std::nullopt;
   return std::move(kept->answer);
+}
+
+const AheadAnswer* LookAheadAnswers::Peek(int32_t entry, double now) const {
+  auto found = kept_.find(entry);
+  return found != kept_.end() && Holds(found->second, now) ? &found->second.answer : nullptr;
+}
+
+bool LookAheadAnswers::Holds(const Kept& kept, double now) const {
+  if (now - kept.takenAt >= maxAgeSeconds_) return false;
+  // A missing file's stamp never matches: its answer is asked again.
+  return AnswerSources::Of(kept.sources.paths).stamps == kept.sources.stamps;
 }
 
 }  // namespace Window

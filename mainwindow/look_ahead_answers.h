@@ -39,6 +39,8 @@ class LookAheadAnswers {
   // its sources' stamps are still those it was read under. Forgets the answers of
   // entry and of every entry before it.
   std::optional<AheadAnswer> Take(int32_t entry, double now);
+  // As Take, forgetting nothing; nullptr when there is no such answer.
+  const AheadAnswer* Peek(int32_t entry, double now) const;
   void Clear() { kept_.clear(); }
 
  private:
@@ -47,6 +49,9 @@ class LookAheadAnswers {
     AnswerSources sources;
     double takenAt = 0;
   };
+
+  // Whether the answer is young enough at `now` and its sources are as they were.
+  bool Holds(const Kept& kept, double now) const;
 
   const double maxAgeSeconds_;
   std::map<int32_t, Kept> kept_;  // by entry; no more than the look-ahead's window

@@ -2,6 +2,7 @@
 // refresh asks for newer versions of the stored ones too.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "databank/data.h"
 #include "mainwindow/indexer.h"
@@ -51,7 +52,8 @@ EntryFacts Indexer::ReadEntryFacts(int32_t entry, const std::optional<AheadAnswe
   facts.pagePath = PagePath(entry);
   // A recorded page counts as stored only while its file has content: a file that was
   // emptied by a failed fetch, or removed, is fetched again.
-  if (Org::IsInProjectList(kProject, "Local copies", facts.pagePath)) {
+  // An entry recorded ahead of its turn was not stored before.
+  if (entry > recordedThrough_ && Org::IsInProjectList(kProject, "Local copies", facts.pagePath)) {
     std::optional<platform::FileInfo> file = platform::StatFile(facts.pagePath);
     if (file && file->size > 0) facts.pageFile = std::move(file);
   }
@@ -116,11 +118,12 @@ ScanSummary Indexer::Scan(ScanMode mode) {
   const int32_t count = scanCount_;
   if (observer_ != nullptr) observer_->ScanBegins(count);
   answers_.Clear();
+  recordedThrough_ = 0;
   transfers_.Begin(count, [this](int32_t entry) { return PlanFetch(entry); });
   for (int32_t entry = 1; entry <= count; ++entry) {
     std::optional<EntryReport> report = ScanEntry(entry, count);
     if (report) Tally(*report, summary);
-    if (!report || !KeepGoing()) {
+    if (!report || (entry >= recordedThrough_ && !KeepGoing())) {
       summary.ended = exitNow_;
       summary.stopped = !exitNow_;
       break;
@@ -186,13 +189,13 @@ std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const EntryFacts& 
   const std::optional<std::string>& pageHostPath = facts.pageHostPath;
   if (!pageHostPath) {
     transfers_.Skip(entry);
-    Org::AddToProjectList(kProject, "Local copies", pagePath);
+    if (entry > recordedThrough_) Org::AddToProjectList(kProject, "Local copies", pagePath);
     reason = "no place for " + pagePath;
     return EntryOutcome::kFailed;
   }
   std::optional<FetchResult> result = AwaitFetch(entry, {url, *pageHostPath, {}});
   if (!result) return std::nullopt;
-  Org::AddToProjectList(kProject, "Local copies", pagePath);
+  RecordLocalCopies(entry, pagePath);
   window_.ShowAddress(url);
   if (!result->ok) {
     // An error page is never kept: the empty file marks the page for the next scan.
@@ -209,6 +212,30 @@ std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const EntryFacts& 
   }
   if (mode_ == ScanMode::kRefresh) validators_.Put(entry, url, result->validators, result->bytes);
   return EntryOutcome::kStored;
+}
+
+void Indexer::RecordLocalCopies(int32_t entry, const std::string& pagePath) {
+  if (entry <= recordedThrough_) return;
+  std::vector<std::string> paths{pagePath};
+  const double now = platform::host().ElapsedSeconds();
+  for (int32_t next = entry + 1; paths.size() < kRecordedAtOnce && ArrivedForEmptyPlace(next, now); ++next) {
+    paths.push_back(PagePath(next));
+  }
+  Org::AddEntriesToProjectList(kProject, "Local copies", paths);
+  recordedThrough_ = entry + static_cast<int32_t>(paths.size()) - 1;
+}
+
+bool Indexer::ArrivedForEmptyPlace(int32_t entry, double now) const {
+  const AheadAnswer* answer = answers_.Peek(entry, now);
+  if (answer == nullptr || !answer->pageHostPath ||
+      !transfers_.Arrived(entry, {answer->address, *answer->pageHostPath, {}})) {
+    return false;
+  }
+  // Looked at now, as its turn would: another program may have stored the page since
+  // the look-ahead asked. Were the process killed before the turn, a page left there
+  // would count as stored; an empty file never does.
+  std::optional<platform::FileInfo> place = platform::StatHost(*answer->pageHostPath);
+  return !place || place->size == 0;
 }
 
 // Every failure leaves the stored page as it is: a refresh never empties a page.

@@ -55,6 +55,11 @@ std::optional<FetchResult> ScanTransfers::Poll(int32_t entry, int waitMillis) {
   return result;
 }
 
+bool ScanTransfers::Arrived(int32_t entry, const Planned& fetch) const {
+  auto found = held_.find(entry);
+  return found != held_.end() && found->second.result && found->second.fetch == fetch;
+}
+
 void ScanTransfers::CancelAll() {
   fetcher_.CancelAll();
   for (auto& [entry, held] : held_) {

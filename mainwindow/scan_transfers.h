@@ -60,6 +60,8 @@ class ScanTransfers {
   // later entries' transfers in the jobs that ended ones freed; the result of the
   // entry's claimed transfer once that has ended.
   std::optional<FetchResult> Poll(int32_t entry, int waitMillis);
+  // Whether the transfer started ahead for the entry fetched the same and has ended.
+  bool Arrived(int32_t entry, const Planned& fetch) const;
   // Ends every transfer and removes every body that no turn has taken.
   void CancelAll();
 

@@ -36,6 +36,21 @@ void AddToProjectList(std::string project, std::string list, std::string entry) 
   Data::AppendSerial(ProjectDatabankPath(project, list), kListName, converted);
 }
 
+void AddEntriesToProjectList(std::string project, std::string list, const std::vector<std::string>& entries) {
+  std::vector<std::string> converted;
+  converted.reserve(entries.size());
+  for (const std::string& entry : entries) {
+    std::string address = detail::ResourceAddress(entry);
+    // Stores nothing, and logs why.
+    if (address.empty()) {
+      AddToProjectList(project, list, entry);
+    } else {
+      converted.push_back(std::move(address));
+    }
+  }
+  Data::AppendSerials(ProjectDatabankPath(project, list), kListName, converted);
+}
+
 void RemoveFromProjectList(std::string project, std::string list, std::string entry) {
   std::string converted = detail::ResourceAddress(entry);
   if (converted.empty()) return;  // no list holds it

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Org {
 
@@ -45,6 +46,9 @@ std::string GetSetting(std::string project, std::string key);
 // Appends the entry to the list's "File" serial list, as a resource address when it
 // holds no ":/" ("zel://" + local ID + "/" + its databank path).
 void AddToProjectList(std::string project, std::string list, std::string entry);
+// As AddToProjectList for each entry in turn, the list appended to at once
+// (Data::AppendSerials).
+void AddEntriesToProjectList(std::string project, std::string list, const std::vector<std::string>& entries);
 // Removes the entry (as AddToProjectList converts it) when the list holds it under a
 // number from 1 to its length; the last entry takes its place. Otherwise changes
 // nothing.
