@@ -82,8 +82,9 @@ class Indexer {
   // click while a scan runs is ignored. Every entry's turn, its bookkeeping and its
   // page file come in list order, whatever order the transfers end in.
   ScanSummary Scan(ScanMode mode = ScanMode::kNewPages);
-  // Ends a running scan at once, as closing would, but the program goes on: the entry
-  // under way is neither recorded nor written, and no transfer body stays behind.
+  // Ends a running scan as closing would, but the program goes on: the entry under way
+  // is neither recorded nor written, and no transfer body stays behind. Entries that an
+  // earlier turn recorded with its own, their pages arrived, have their turns first.
   void Stop();
 
   int32_t scanCount() const { return scanCount_; }
