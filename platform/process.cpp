@@ -130,9 +130,28 @@ bool StartProgram(std::string_view winPath, int windowMode) {
   return true;
 }
 
+namespace {
+
+// Whether the process has ended and waits only to be reaped (a zombie): it holds no
+// file and writes nothing more, yet kill() finds it until its parent reaps it, which a
+// parent that went first leaves to a reaper that may be slow. False when unknown.
+bool AwaitsReaping(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(in, text);
+  // The state follows the command name, which is in parentheses and may hold any byte.
+  const size_t nameEnd = text.rfind(')');
+  if (nameEnd == std::string::npos || nameEnd + 2 >= text.size()) return false;
+  const char state = text[nameEnd + 2];
+  return state == 'Z' || state == 'X';
+}
+
+}  // namespace
+
 bool ProcessAlive(int64_t pid) {
   if (pid <= 0 || pid != static_cast<pid_t>(pid)) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+  return !AwaitsReaping(static_cast<pid_t>(pid));
 }
 
 }  // namespace platform

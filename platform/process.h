@@ -38,8 +38,9 @@ void InstallProcessListing(ProcessListing listing);
 // Whether a process runs the program that StartProgram would start for winPath;
 // nullopt when that cannot be known (no file stands there, or no process list).
 std::optional<bool> ProgramRuns(std::string_view winPath);
-// Whether a process of that id exists (of any user); leftovers named after their
-// process are removed only once it is gone.
+// Whether a process of that id exists (of any user) and has not ended; one that has
+// ended but is not reaped yet counts as gone. Leftovers named after their process are
+// removed only once it is gone.
 bool ProcessAlive(int64_t pid);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -128,6 +130,21 @@ TEST_F(ProgramRunsTest, APathRunsWhenAProcessRunsTheFileItMapsTo) {
     InstallProcessListing([&c] { return c.running; });
     EXPECT_EQ(ProgramRuns(c.registered), c.runs);
   }
+}
+
+// A killed scan's leftovers go at the next scan also while the killed process waits to
+// be reaped by a slow parent.
+TEST(ProcessAliveTest, AProcessThatEndedCountsAsGoneBeforeItIsReaped) {
+  EXPECT_TRUE(ProcessAlive(::getpid()));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  siginfo_t info{};
+  // Waits for the end without reaping: the child stays a zombie.
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_FALSE(ProcessAlive(child));
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  EXPECT_FALSE(ProcessAlive(child));
 }
 
 TEST_F(ProgramRunsTest, TheHostsProcessListShowsAStartedScriptAndThisProgram) {
