@@ -87,14 +87,14 @@ EntriesAtEnd ChooseEntriesAtEnd(const std::string& databank, const std::string& 
   int64_t n = from;
   for (const std::string& value : values) {
     if (TrimBlanks(value).empty()) break;
+    std::string key;
     std::optional<std::string_view> stored;
     for (; n <= INT32_MAX; ++n) {
-      stored = memo.FirstValue(name + std::to_string(n));
+      key = name + std::to_string(n);
+      stored = memo.FirstValue(key);
       if (!stored || stored->empty()) break;
     }
-    if (n > INT32_MAX || stored) break;
-    std::string key = name + std::to_string(n);
-    if (RefusesKey(databank, key)) break;
+    if (n > INT32_MAX || stored || RefusesKey(databank, key)) break;
     chosen.lines.append(key).append("=").append(value).append("\r\n");
     ++chosen.count;
     chosen.lastNumber = static_cast<int32_t>(n++);

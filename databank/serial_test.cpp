@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +11,7 @@
 #include "databank/data.h"
 #include "databank/test_fixture.h"
 #include "platform/fault_injection.h"
+#include "platform/lock_wait.h"
 #include "platform/stat_reuse.h"
 #include "platform/write_failures.h"
 
@@ -267,6 +271,24 @@ TEST_F(SerialTest, AppendsAtOnceOnAFailingDiskLeaveWholeEntriesAndReportTheRest)
       EXPECT_TRUE(after == outcomes.back() || platform::WriteFailure()) << after;
     }
   }
+}
+
+// A lock that another program keeps past the bound of the wait stops the whole run of
+// values after one wait, reported once, instead of one wait for each value.
+TEST_F(SerialTest, AppendsAtOnceGiveUpAfterOneWaitForALockThatStaysTaken) {
+  tree.host().vars["ZEL_LOCK_TIMEOUT"] = "1";
+  tree.host().UseFakeTime();
+  WriteDb("File1=a\r\n");
+  const int holder = ::open(tree.Host("C:\\Prog\\db").c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  platform::ClearWriteFailure();
+  const int64_t timedOutBefore = platform::LockWaitsTimedOut();
+  Data::AppendSerials("db", "File", {"b", "c", "d"});
+  EXPECT_EQ(platform::LockWaitsTimedOut() - timedOutBefore, 1);
+  EXPECT_TRUE(platform::WriteFailure());
+  ::close(holder);
+  EXPECT_EQ(db(), "File1=a\r\n");
 }
 
 TEST_F(SerialTest, MissingDatabankHasNoSerials) {
