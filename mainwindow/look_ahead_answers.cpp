@@ -41,7 +41,11 @@ const AheadAnswer* LookAheadAnswers::Peek(int32_t entry, double now) const {
 bool LookAheadAnswers::Holds(const Kept& kept, double now) const {
   if (now - kept.takenAt >= maxAgeSeconds_) return false;
   // A missing file's stamp never matches: its answer is asked again.
-  return AnswerSources::Of(kept.sources.paths).stamps == kept.sources.stamps;
+  const AnswerSources& sources = kept.sources;
+  for (size_t i = 0; i < sources.paths.size(); ++i) {
+    if (!(StampNow(sources.paths[i]) == sources.stamps[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace Window

@@ -29,20 +29,21 @@ class OwnChanges {
   // Whether a change after the first `seen` ones may have changed the file stat'ed as
   // info: one at its path or a folder above it, at its file name in another folder
   // (which a linked folder may make the same), or at the very file; true when those
-  // changes are no longer all kept.
-  bool TouchedFile(const FileInfo& info, uint64_t seen) const {
+  // changes are no longer all kept. When none did, `seen` moves past them, so that each
+  // change is looked at once for a stat however often the stat is reused.
+  bool TouchedFile(const FileInfo& info, uint64_t& seen) const {
+    const std::string_view name = NameIn(info.hostPath);
     return Touched(seen, [&](const Change& c) {
-      return Covers(c.hostPath, info.hostPath) ||
-             EqualsIgnoringCase(HostBaseName(c.hostPath), HostBaseName(info.hostPath)) ||
+      return Covers(c.hostPath, info.hostPath) || EqualsIgnoringCase(NameIn(c.hostPath), name) ||
              (c.file && c.file->device == info.device && c.file->inode == info.inode);
     });
   }
 
   // As TouchedFile, for a folder's stat: a change at it or above it, or one that made,
   // renamed or removed an entry in it.
-  bool TouchedFolder(const std::string& hostFolder, uint64_t seen) const {
+  bool TouchedFolder(const std::string& hostFolder, uint64_t& seen) const {
     return Touched(seen, [&](const Change& c) {
-      return Covers(c.hostPath, hostFolder) || (c.entryChanged && HostDirectoryOf(c.hostPath) == hostFolder);
+      return Covers(c.hostPath, hostFolder) || (c.entryChanged && FolderIn(c.hostPath) == hostFolder);
     });
   }
 
@@ -54,12 +55,27 @@ class OwnChanges {
   };
 
   template <typename Touches>
-  bool Touched(uint64_t seen, const Touches& touches) const {
+  bool Touched(uint64_t& seen, const Touches& touches) const {
     if (Count() == seen) return false;
     std::lock_guard<std::mutex> lock(mutex_);
-    const uint64_t since = count_.load(std::memory_order_acquire) - seen;
+    const uint64_t count = count_.load(std::memory_order_acquire);
+    const uint64_t since = count - seen;
     if (since > kept_.size()) return true;
-    return std::any_of(kept_.end() - static_cast<std::ptrdiff_t>(since), kept_.end(), touches);
+    if (std::any_of(kept_.end() - static_cast<std::ptrdiff_t>(since), kept_.end(), touches)) return true;
+    seen = count;
+    return false;
+  }
+
+  // HostBaseName and HostDirectoryOf without a copy: a check runs over every kept change.
+  static std::string_view NameIn(std::string_view hostPath) {
+    const size_t slash = hostPath.find_last_of('/');
+    return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
+  }
+
+  static std::string_view FolderIn(std::string_view hostPath) {
+    const size_t slash = hostPath.find_last_of('/');
+    if (slash == std::string_view::npos) return ".";
+    return slash == 0 ? "/" : hostPath.substr(0, slash);
   }
 
   static bool Covers(const std::string& changed, const std::string& hostPath) {

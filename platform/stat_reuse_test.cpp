@@ -140,6 +140,12 @@ TEST_F(StatReuseTest, OnlyAnOwnChangeAtTheFileOrAFolderAboveItEndsTheReuse) {
          return RenameHost(t.Host("C:\\Prog\\other"), t.Host("C:\\Prog\\third"));
        },
        1},
+      {"write to the file after another file's write was looked at",
+       [](const TempTree&) {
+         return File::Open("C:\\Prog\\other", OpenMode::kAppend).Write("x") && Size(kBank) == 1 &&
+                File::Open(kBank, OpenMode::kAppend).Write("x");
+       },
+       4},
       {"folder renamed away and back",
        [](const TempTree& t) {
          const std::string folder = t.Host("C:\\Prog");
