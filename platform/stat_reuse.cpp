@@ -32,9 +32,9 @@ class OwnChanges {
   // changes are no longer all kept. When none did, `seen` moves past them, so that each
   // change is looked at once for a stat however often the stat is reused.
   bool TouchedFile(const FileInfo& info, uint64_t& seen) const {
-    const std::string_view name = NameIn(info.hostPath);
+    const std::string name = HostBaseName(info.hostPath);
     return Touched(seen, [&](const Change& c) {
-      return Covers(c.hostPath, info.hostPath) || EqualsIgnoringCase(NameIn(c.hostPath), name) ||
+      return Covers(c.hostPath, info.hostPath) || EqualsIgnoringCase(HostBaseName(c.hostPath), name) ||
              (c.file && c.file->device == info.device && c.file->inode == info.inode);
     });
   }
@@ -43,7 +43,7 @@ class OwnChanges {
   // renamed or removed an entry in it.
   bool TouchedFolder(const std::string& hostFolder, uint64_t& seen) const {
     return Touched(seen, [&](const Change& c) {
-      return Covers(c.hostPath, hostFolder) || (c.entryChanged && FolderIn(c.hostPath) == hostFolder);
+      return Covers(c.hostPath, hostFolder) || (c.entryChanged && HostDirectoryOf(c.hostPath) == hostFolder);
     });
   }
 
@@ -64,18 +64,6 @@ class OwnChanges {
     if (std::any_of(kept_.end() - static_cast<std::ptrdiff_t>(since), kept_.end(), touches)) return true;
     seen = count;
     return false;
-  }
-
-  // HostBaseName and HostDirectoryOf without a copy: a check runs over every kept change.
-  static std::string_view NameIn(std::string_view hostPath) {
-    const size_t slash = hostPath.find_last_of('/');
-    return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
-  }
-
-  static std::string_view FolderIn(std::string_view hostPath) {
-    const size_t slash = hostPath.find_last_of('/');
-    if (slash == std::string_view::npos) return ".";
-    return slash == 0 ? "/" : hostPath.substr(0, slash);
   }
 
   static bool Covers(const std::string& changed, const std::string& hostPath) {
