@@ -1,10 +1,10 @@
 #include "mainwindow/page_file.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -41,10 +41,11 @@ std::optional<int64_t> LeftoverOwner(std::string_view name) {
   return std::stoll(std::string(name.substr(0, dot)));
 }
 
-bool LeftoverOfDeadScan(const std::filesystem::path& path) {
-  std::optional<int64_t> owner = LeftoverOwner(path.filename().string());
+bool LeftoverOfDeadScan(std::string_view name, const std::string& folder, std::string& path) {
+  std::optional<int64_t> owner = LeftoverOwner(name);
   if (!owner || *owner == ::getpid() || platform::ProcessAlive(*owner)) return false;
-  auto seen = platform::StatHost(path.string(), /*followLinks=*/false);
+  path = folder + "/" + std::string(name);
+  auto seen = platform::StatHost(path, /*followLinks=*/false);
   return seen && S_ISREG(seen->mode) && seen->owner == ::geteuid();
 }
 
@@ -95,11 +96,14 @@ bool PlaceEmptyPage(const std::string& pageHostPath) {
 void RemoveDeadPageLeftovers(const std::string& folderWinPath) {
   auto folder = platform::HostPath(folderWinPath);
   if (!folder) return;
-  std::error_code error;
-  std::filesystem::directory_iterator it(*folder, error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    if (LeftoverOfDeadScan(it->path())) platform::RemoveHost(it->path().string());
+  // Read by name alone: the folder holds every page, and only hidden names can be leftovers.
+  DIR* dir = ::opendir(folder->c_str());
+  if (dir == nullptr) return;
+  std::string path;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (LeftoverOfDeadScan(entry->d_name, *folder, path)) platform::RemoveHost(path);
   }
+  ::closedir(dir);
 }
 
 }  // namespace Window
