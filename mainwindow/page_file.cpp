@@ -41,12 +41,14 @@ std::optional<int64_t> LeftoverOwner(std::string_view name) {
   return std::stoll(std::string(name.substr(0, dot)));
 }
 
-bool LeftoverOfDeadScan(std::string_view name, const std::string& folder, std::string& path) {
+// The path of folder's entry `name` when it is a file a dead scan left there.
+std::optional<std::string> DeadScanLeftover(std::string_view name, const std::string& folder) {
   std::optional<int64_t> owner = LeftoverOwner(name);
-  if (!owner || *owner == ::getpid() || platform::ProcessAlive(*owner)) return false;
-  path = folder + "/" + std::string(name);
+  if (!owner || *owner == ::getpid() || platform::ProcessAlive(*owner)) return std::nullopt;
+  std::string path = folder + "/" + std::string(name);
   auto seen = platform::StatHost(path, /*followLinks=*/false);
-  return seen && S_ISREG(seen->mode) && seen->owner == ::geteuid();
+  if (!seen || !S_ISREG(seen->mode) || seen->owner != ::geteuid()) return std::nullopt;
+  return path;
 }
 
 }  // namespace
@@ -99,9 +101,8 @@ void RemoveDeadPageLeftovers(const std::string& folderWinPath) {
   // Read by name alone: the folder holds every page, and only hidden names can be leftovers.
   DIR* dir = ::opendir(folder->c_str());
   if (dir == nullptr) return;
-  std::string path;
   while (const dirent* entry = ::readdir(dir)) {
-    if (LeftoverOfDeadScan(entry->d_name, *folder, path)) platform::RemoveHost(path);
+    if (auto leftover = DeadScanLeftover(entry->d_name, *folder)) platform::RemoveHost(*leftover);
   }
   ::closedir(dir);
 }
