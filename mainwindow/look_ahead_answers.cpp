@@ -20,6 +20,14 @@ AnswerSources AnswerSources::Of(std::vector<std::string> paths) {
   return sources;
 }
 
+bool AnswerSources::Unchanged() const {
+  // A missing file's stamp never matches: its answer is asked again.
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!(StampNow(paths[i]) == stamps[i])) return false;
+  }
+  return true;
+}
+
 void LookAheadAnswers::Keep(int32_t entry, AheadAnswer answer, AnswerSources sources, double takenAt) {
   kept_.insert_or_assign(entry, Kept{std::move(answer), std::move(sources), takenAt});
 }
@@ -39,13 +47,7 @@ const AheadAnswer* LookAheadAnswers::Peek(int32_t entry, double now) const {
 }
 
 bool LookAheadAnswers::Holds(const Kept& kept, double now) const {
-  if (now - kept.takenAt >= maxAgeSeconds_) return false;
-  // A missing file's stamp never matches: its answer is asked again.
-  const AnswerSources& sources = kept.sources;
-  for (size_t i = 0; i < sources.paths.size(); ++i) {
-    if (!(StampNow(sources.paths[i]) == sources.stamps[i])) return false;
-  }
-  return true;
+  return now - kept.takenAt < maxAgeSeconds_ && kept.sources.Unchanged();
 }
 
 }  // namespace Window

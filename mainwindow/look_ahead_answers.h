@@ -28,6 +28,8 @@ struct AnswerSources {
 
   // The stamps of the files as they are now, through the scan's stat reuse.
   static AnswerSources Of(std::vector<std::string> paths);
+  // Whether the files' stamps, through the same stat reuse, are still these.
+  bool Unchanged() const;
 };
 
 class LookAheadAnswers {
