@@ -96,10 +96,7 @@ void IndexWriter::FinishWithin(double seconds) {
   Finish(canSettle ? seconds : 0);
 }
 
-double IndexWriter::SecondsToSettle() const {
-  if (pagesIndexed_ == 0) return 0;
-  return static_cast<double>(queue_.size()) * indexingSeconds_ / static_cast<double>(pagesIndexed_);
-}
+double IndexWriter::SecondsToSettle() const { return pace_.SecondsFor(queue_.size()); }
 
 bool IndexWriter::stopped() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -165,10 +162,7 @@ bool IndexWriter::Step(IndexBatches& batches, std::unique_lock<std::mutex>& lock
   batches.CommitIfDue();
   const double took = ThreadProcessorSeconds() - start;
   lock.lock();
-  if (!handOn) {
-    indexingSeconds_ += took;
-    ++pagesIndexed_;
-  }
+  if (!handOn) pace_.Took(took);
   return true;
 }
 

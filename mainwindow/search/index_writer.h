@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "mainwindow/search/index_batches.h"
+#include "mainwindow/search/job_pace.h"
 #include "mainwindow/search/queued_job.h"
 #include "mainwindow/search/search_index.h"
 #include "mainwindow/search/stored_page.h"
@@ -56,7 +57,7 @@ class IndexWriter {
   // writer takes no more pages.
   void Finish(double seconds);
   // Finish, waiting at most seconds, and not at all when the pages queued would take
-  // the writer longer, as far as its time per page so far tells; a writer that has
+  // the writer longer, as far as its time per page lately tells; a writer that has
   // timed no page yet is given the seconds.
   void FinishWithin(double seconds);
   // After a problem that ended indexing, or Finish.
@@ -86,10 +87,9 @@ class IndexWriter {
   bool finishing_ = false;
   bool stopped_ = false;
   std::string pendingNotes_;
-  // The writer's own processor time for the pages so far, for SecondsToSettle: when the
-  // scan waits for it, it has a processor to itself, whatever it had while the scan ran.
-  double indexingSeconds_ = 0;
-  int64_t pagesIndexed_ = 0;
+  // The writer's own processor time per page, for SecondsToSettle: when the scan waits
+  // for it, it has a processor to itself, whatever it had while the scan ran.
+  JobPace pace_;
   // Made and used by the worker; once it has ended, by HandOnQueued.
   std::optional<IndexBatches> batches_;
   // The worker: last, so that it starts once the rest is made.
