@@ -1,11 +1,9 @@
 // tarnwick: the page indexer. Without a command it opens the window; `scan` and `add`
 // do the window's work from the command line, `search` finds stored pages.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -19,6 +17,7 @@
 #include "mainwindow/cli/scan_options.h"
 #include "mainwindow/display_check.h"
 #include "mainwindow/indexer.h"
+#include "mainwindow/modules.h"
 #include "mainwindow/qt/window_module.h"
 #include "mainwindow/scan_module.h"
 #include "mainwindow/search/index_rebuild.h"
@@ -49,29 +48,11 @@ std::optional<std::string> UnreachableDisplay(int argc, char** argv) {
   return Window::UnreachableXDisplay(Var("DISPLAY"));
 }
 
-// A module beside the program, or where the installation puts it. The modules bind their
-// own references when loaded (they are linked with -z now), so a missing one is told here;
-// the libraries behind them bind lazily, sparing the lookups of all that a scan never calls.
-void* LoadModule(const char* fileName, std::string& error) {
-  std::filesystem::path folder = std::filesystem::path(platform::host().ExecutablePath()).parent_path();
-  for (const std::filesystem::path& candidate :
-       {folder / fileName, folder / ".." / "lib" / "tarnwick" / fileName}) {
-    if (!std::filesystem::exists(candidate)) continue;
-    if (void* module = ::dlopen(candidate.c_str(), RTLD_LAZY | RTLD_LOCAL)) return module;
-    error = ::dlerror();
-    return nullptr;
-  }
-  error = std::string("no ") + fileName + " beside the program";
-  return nullptr;
-}
-
 // The module's entry point; null, with a message, when it cannot be loaded.
 void* EntryPoint(const char* fileName, const char* name, const char* what) {
   std::string error;
-  void* module = LoadModule(fileName, error);
-  void* entry = module ? ::dlsym(module, name) : nullptr;
-  if (entry == nullptr)
-    std::cerr << "tarnwick: cannot load " << what << ": " << (module ? "no entry point" : error) << "\n";
+  void* entry = Window::ModuleEntryPoint(fileName, name, error);
+  if (entry == nullptr) std::cerr << "tarnwick: cannot load " << what << ": " << error << "\n";
   return entry;
 }
 

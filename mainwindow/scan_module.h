@@ -1,6 +1,5 @@
-// The entry point of the scan module: `tarnwick scan` with the transfer libraries. The
-// program loads it only to scan, so that its other commands, `tarnwick search` above
-// all, start without loading libcurl and the TLS libraries behind it.
+// The entry point of the scan module: `tarnwick scan` with the index writer. The program
+// loads it only to scan; the scan loads the transfer module at its first fetch.
 #pragma once
 
 #include "mainwindow/cli/command_line.h"

@@ -125,14 +125,16 @@ class BadInputTest : public ::testing::Test {
 
   // The build folder may lie where the unprivileged user cannot enter (a checkout under
   // a mode-700 home), so the programs run from copies in the test's own folder. The
-  // window module goes beside tarnwick, where the program looks for it.
+  // window module and the shared library go beside them, where the programs look.
   void CopyPrograms() {
     fs::create_directories(Programs());
     const fs::path tarnwick = TarnwickBuildPath();
     const fs::path window = tarnwick.parent_path() / "tarnwick-window.so";
+    const fs::path platform = tarnwick.parent_path().parent_path() / "platform" / "libtarnwick-platform.so";
     fs::copy_file(testing_support::ZeldbPath(), Zeldb());
     fs::copy_file(tarnwick, Tarnwick());
     fs::copy_file(window, Programs() + "/tarnwick-window.so");
+    fs::copy_file(platform, Programs() + "/libtarnwick-platform.so");
     // Built under a umask of 077 they would stay closed to the unprivileged user.
     for (const auto& entry : fs::directory_iterator(Programs())) {
       fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);

@@ -491,6 +491,23 @@ TEST_F(InstalledTarnwickTest, AnUnwritablePrefixGivesAFolderOfTheUsersOwnToldOnc
   EXPECT_EQ(inPrefix, (std::set<std::string>{"tarnwick", "zeldb"})) << "files written beside the program";
 }
 
+// The scan and the transfers it loads at its first fetch are modules of their own: the
+// installed program finds both where the installation put them.
+TEST_F(InstalledTarnwickTest, TheInstalledScanFetchesAPage) {
+  ASSERT_TRUE(installed_) << ReadFile(tree_.root() + "/install.log");
+  transfer_testing::HttpServer server;
+  server.server().Get("/page", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<p>installed</p>", "text/html");
+  });
+  server.Run();
+  OpenDriveToEveryone();
+  ProgramRun add = AsOrdinaryUser({"add", server.Url("/page")});
+  ASSERT_EQ(add.status, 0) << add.err;
+  ProgramRun scan = AsOrdinaryUser({"scan", "--quiet"});
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  EXPECT_EQ(tree_.Read("C:\\Tarnwick\\Web1.html"), "<p>installed</p>");
+}
+
 // What the desktop entry starts, without a ZEL_PROGRAM_DIR: the window comes up,
 // registers in the per-user folder and closes when asked.
 TEST_F(InstalledTarnwickTest, TheInstalledWindowWorksInTheUsersOwnFolder) {

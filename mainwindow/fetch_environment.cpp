@@ -1,4 +1,4 @@
-#include "mainwindow/transfer_page_fetcher.h"
+#include "mainwindow/fetch_environment.h"
 
 #include <charconv>
 #include <chrono>
