@@ -16,11 +16,13 @@
 #include "mainwindow/cli/scan_command.h"
 #include "mainwindow/cli/scan_options.h"
 #include "mainwindow/display_check.h"
+#include "mainwindow/fetch_environment.h"
 #include "mainwindow/indexer.h"
+#include "mainwindow/loaded_page_fetcher.h"
 #include "mainwindow/modules.h"
 #include "mainwindow/qt/window_module.h"
-#include "mainwindow/scan_module.h"
 #include "mainwindow/search/index_rebuild.h"
+#include "mainwindow/search/scan_indexing.h"
 #include "mainwindow/search/search_command.h"
 #include "platform/host.h"
 #include "platform/resolve.h"
@@ -70,10 +72,18 @@ int RunWindow(int argc, char** argv) {
   return run ? run(argc, argv) : 1;
 }
 
+// The transfers are loaded at the first fetch: a scan that finds every page stored
+// starts without libcurl and the TLS libraries behind it.
 int RunScan(const Window::Command& command) {
-  auto run = reinterpret_cast<TarnwickRunScanFunction>(
-      EntryPoint(kTarnwickScanModule, kTarnwickRunScanName, "the scan"));
-  return run ? run(command) : 1;
+  const transfer::FetchOptions options =
+      Window::WithScanOptions(command, Window::FetchOptionsFromEnvironment());
+  Window::LoadedPageFetcher fetcher(
+      [&options](std::string& error) { return Window::NewTransferFetcher(options, error); });
+  const Window::ScanMode mode = command.refresh ? Window::ScanMode::kRefresh : Window::ScanMode::kNewPages;
+  const Window::ScanView view{.quiet = command.quiet,
+                              .terminal = !command.quiet && ::isatty(STDERR_FILENO) == 1};
+  Window::ScanIndexing indexing(std::cerr);
+  return Window::RunScanCommand(fetcher, options.jobs, std::cerr, view, mode, &indexing);
 }
 
 // Refused addresses are told, and then nothing is added: a list half added is worse

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "mainwindow/transfer_module.h"
 #include "platform/host.h"
 
 namespace Window {
@@ -31,6 +32,12 @@ void* ModuleEntryPoint(const char* fileName, const char* name, std::string& erro
   void* entry = ::dlsym(module, name);
   if (entry == nullptr) error = std::string("no entry point in ") + fileName;
   return entry;
+}
+
+std::unique_ptr<PageFetcher> NewTransferFetcher(const transfer::FetchOptions& options, std::string& error) {
+  auto make = reinterpret_cast<TarnwickNewPageFetcherFunction>(
+      ModuleEntryPoint(kTarnwickTransferModule, kTarnwickNewPageFetcherName, error));
+  return std::unique_ptr<PageFetcher>(make ? make(options, error) : nullptr);
 }
 
 }  // namespace Window

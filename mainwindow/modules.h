@@ -1,8 +1,12 @@
-// The program's modules: the window, the scan and the transfers each come with
-// libraries that only their own work needs, so each is loaded only for that work.
+// The program's modules: the window and the transfers each come with libraries that
+// only their own work needs, so each is loaded only for that work.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "mainwindow/page_fetcher.h"
+#include "mainwindow/transfer/fetch_options.h"
 
 namespace Window {
 
@@ -12,5 +16,9 @@ namespace Window {
 // a module that cannot run is told here; the libraries behind them bind lazily, sparing
 // the lookups of all that a scan never calls.
 void* ModuleEntryPoint(const char* fileName, const char* name, std::string& error);
+
+// A page fetcher from the transfer module; null, with why in error, when the module
+// cannot be loaded or the transfers cannot start.
+std::unique_ptr<PageFetcher> NewTransferFetcher(const transfer::FetchOptions& options, std::string& error);
 
 }  // namespace Window
