@@ -1,8 +1,8 @@
 // The scan's page fetcher on the transfer layer.
 #pragma once
 
-#include "mainwindow/fetch_environment.h"
 #include "mainwindow/page_fetcher.h"
+#include "mainwindow/transfer/fetch_options.h"
 #include "mainwindow/transfer/fetcher.h"
 
 namespace Window {

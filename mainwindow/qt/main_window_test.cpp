@@ -18,6 +18,7 @@
 #include <functional>
 #include <thread>
 
+#include "mainwindow/fetch_environment.h"
 #include "mainwindow/qt/close_on_signals.h"
 #include "mainwindow/test_fixture.h"
 #include "mainwindow/transfer/test_servers.h"

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/fetch_environment.h"
 #include "mainwindow/qt/entries_model.h"
 #include "mainwindow/qt/main_window.h"
 #include "mainwindow/search/index_fixture.h"

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "mainwindow/fetch_environment.h"
 #include "mainwindow/qt/add_dialog.h"
 #include "mainwindow/qt/entries_model.h"
 #include "mainwindow/qt/main_window.h"

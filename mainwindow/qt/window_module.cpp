@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <iostream>
 
+#include "mainwindow/fetch_environment.h"
 #include "mainwindow/qt/close_on_signals.h"
 #include "mainwindow/qt/main_window.h"
 #include "mainwindow/search/scan_indexing.h"
