@@ -94,9 +94,7 @@ TEST_F(ConcurrentScanTest, NoMoreThanJobsTransfersRunAndFewBodiesWaitForTheirTur
     // Bodies that wait for their turn hold disk space: with the transfers under way,
     // no more than the entry whose turn it is and those in the window ahead of it.
     size_t mostHeld = 0;
-    window.onEvents = [&] {
-      mostHeld = std::max(mostHeld, fetcher.Running() + HiddenFilesIn("C:\\Prog").size());
-    };
+    window.onEvents = [&] { mostHeld = std::max(mostHeld, fetcher.Running() + StagedBodiesIn("C:\\Prog")); };
     Window::ScanSummary summary = scanner.Scan();
 
     EXPECT_EQ(summary.stored, 16);
@@ -106,6 +104,7 @@ TEST_F(ConcurrentScanTest, NoMoreThanJobsTransfersRunAndFewBodiesWaitForTheirTur
     EXPECT_LE(mostHeld, static_cast<size_t>(1 + Window::ScanTransfers::EntriesAhead(jobs)));
     EXPECT_EQ(fetcher.requests.size(), 17u);
     EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+    EXPECT_EQ(StagedBodiesIn("C:\\Prog"), 0u);
   }
 }
 
@@ -124,7 +123,7 @@ TEST_F(ConcurrentScanTest, ASlowPageDoesNotHoldUpTheTransfersBehindIt) {
     window.onEvents = [&] {
       if (!observer.reports.empty()) return;
       startedBeforeFirst = fetcher.requests.size();
-      waitingBeforeFirst = HiddenFilesIn("C:\\Prog").size();
+      waitingBeforeFirst = StagedBodiesIn("C:\\Prog");
     };
     Window::ScanSummary summary = scanner.Scan();
 
@@ -135,6 +134,7 @@ TEST_F(ConcurrentScanTest, ASlowPageDoesNotHoldUpTheTransfersBehindIt) {
     EXPECT_EQ(summary.stored, entries);
     EXPECT_EQ(fetcher.requests.size(), static_cast<size_t>(entries));
     EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+    EXPECT_EQ(StagedBodiesIn("C:\\Prog"), 0u);
   }
 }
 
@@ -218,6 +218,7 @@ TEST_F(ConcurrentScanTest, TransfersEndingOutOfOrderLeaveWhatTheSequentialScanLe
     tree.Write("C:\\Prog\\Web2.html", "an older, longer page that was never recorded");
     scanner.Scan();
     EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+    EXPECT_EQ(StagedBodiesIn("C:\\Prog"), 0u);
     return Visible(entries);
   };
   const std::string sequential = scanWith(1);
@@ -299,6 +300,7 @@ TEST_F(ConcurrentScanTest, AnEntryThatChangesBeforeItsTurnIsFetchedAsItsTurnFind
     EXPECT_EQ(tree.Read("C:\\Prog\\Web1.html"), "first");
     EXPECT_EQ(tree.Read("C:\\Prog\\Web2.html"), c.secondPage);
     EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+    EXPECT_EQ(StagedBodiesIn("C:\\Prog"), 0u);
   }
 }
 
@@ -336,6 +338,7 @@ TEST_F(ConcurrentScanTest, TheTurnTakesTheLookAheadsAnswerWhileItIsYoung) {
     EXPECT_EQ(tree.Exists("C:\\Prog\\Web2.html") ? tree.Read("C:\\Prog\\Web2.html") : "(none)", c.lowerPage);
     EXPECT_EQ(tree.Read("C:\\Prog\\WEB2.HTML"), c.upperPage);
     EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+    EXPECT_EQ(StagedBodiesIn("C:\\Prog"), 0u);
   }
   tree.host().elapsed.reset();
 }
@@ -404,7 +407,7 @@ TEST_F(ConcurrentScanTest, ClosingWhileLaterPagesWaitForTheirTurnLeavesNoBodies)
   int events = 0;
   size_t bodiesWaiting = 0;
   window.onEvents = [&] {
-    bodiesWaiting = HiddenFilesIn("C:\\Prog").size();
+    bodiesWaiting = StagedBodiesIn("C:\\Prog");
     if (++events == 3) scanner.Unload();
   };
   Window::ScanSummary summary = scanner.Scan();
@@ -414,6 +417,7 @@ TEST_F(ConcurrentScanTest, ClosingWhileLaterPagesWaitForTheirTurnLeavesNoBodies)
   EXPECT_EQ(fetcher.Running(), 0);
   EXPECT_EQ(fetcher.cancelled, 3);  // entry 1 and the two slow ones
   EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
+  EXPECT_EQ(StagedBodiesIn("C:\\Prog"), 0u);
   for (int entry = 1; entry <= 6; ++entry)
     EXPECT_FALSE(tree.Exists("C:\\Prog\\Web" + std::to_string(entry) + ".html"));
   EXPECT_EQ(StatusValue("Tarnwick running"), "No");

@@ -20,7 +20,7 @@ class RecordingFetcher : public PageFetcher {
     FetchResult result;
     result.id = id;
     result.ok = true;
-    ended_.push_back(result);
+    ended_.push_back(std::move(result));
   }
   std::vector<FetchResult> Poll(int) override { return std::exchange(ended_, {}); }
   void CancelAll() override { calls_.push_back("cancel all"); }
@@ -89,7 +89,7 @@ TEST(LoadedPageFetcherTest, WhenTheTransfersCannotLoadEveryFetchFailsWithWhy) {
     EXPECT_EQ(ended[i].id, i + 1);
     EXPECT_FALSE(ended[i].ok);
     EXPECT_EQ(ended[i].reason, "cannot load the transfers: no tarnwick-transfer.so beside the program");
-    EXPECT_TRUE(ended[i].bodyPath.empty());
+    EXPECT_FALSE(ended[i].body.ok());
   }
   EXPECT_TRUE(fetcher.Poll(0).empty());
   fetcher.Start(3, "http://c.test/", "/pages/3");

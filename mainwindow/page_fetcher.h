@@ -17,8 +17,8 @@ using transfer::FetchResult;
 class PageFetcher {
  public:
   virtual ~PageFetcher() = default;
-  // Starts fetching url. The body goes to a hidden file beside destinationHostPath,
-  // which the caller renames into place or removes.
+  // Starts fetching url. The body is staged for destinationHostPath: the caller
+  // places it or drops it.
   virtual void Start(FetchId id, const std::string& url, const std::string& destinationHostPath) = 0;
   // As Start, asking for the page only when it changed since the version that the
   // conditions name; an unchanged page ends ok and notModified, without a body. A

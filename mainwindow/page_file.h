@@ -1,21 +1,24 @@
 // The local page files: a page file always holds one whole page, since every new
-// content is written under a temporary name and renamed into place.
+// content is staged aside and put in place in one step.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/staged_file.h"
 
 namespace Window {
 
 // Length of the file at a Windows-form path; -1 when there is none.
 int64_t PageLength(const std::string& winPath);
 
-// Renames a finished temporary file over the page file; on failure the temporary
-// file is removed.
-bool PlacePage(const std::string& temporaryHostPath, const std::string& pageHostPath);
+// Puts a whole page in its place, over the page file; either way the staged page is
+// used up.
+bool PlacePage(platform::StagedFile& page);
 
-// Whether two files hold the same bytes; false when either cannot be read.
-bool SameContent(const std::string& hostPathA, const std::string& hostPathB);
+// Whether the staged page, of length bytes, holds the bytes of the file at hostPath;
+// false when either cannot be read.
+bool SameContent(platform::StagedFile& page, int64_t bytes, const std::string& hostPath);
 
 // Replaces the page file by an empty one.
 bool PlaceEmptyPage(const std::string& pageHostPath);

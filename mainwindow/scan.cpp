@@ -204,7 +204,7 @@ std::optional<EntryOutcome> Indexer::FetchPage(int32_t entry, const EntryFacts& 
     return EntryOutcome::kFailed;
   }
   contentType = result->contentType;
-  if (!PlacePage(result->bodyPath, *pageHostPath)) {
+  if (!PlacePage(result->body)) {
     // The page is recorded now: an older page left in its place would count as stored.
     platform::RemoveHost(*pageHostPath);
     reason = "could not write " + pagePath;
@@ -263,12 +263,12 @@ std::optional<EntryOutcome> Indexer::RefreshPage(int32_t entry, const EntryFacts
   }
   // A server that sent no validators, or ignored them, sent the page whole: only
   // different bytes make it newer.
-  if (SameContent(result->bodyPath, *pageHostPath)) {
-    platform::RemoveHost(result->bodyPath);
+  if (SameContent(result->body, result->bytes, *pageHostPath)) {
+    result->body.Discard();
     validators_.Put(entry, url, result->validators, length);
     return EntryOutcome::kUnchanged;
   }
-  if (!PlacePage(result->bodyPath, *pageHostPath)) {
+  if (!PlacePage(result->body)) {
     reason = "could not write " + facts.pagePath;
     return EntryOutcome::kFailed;
   }

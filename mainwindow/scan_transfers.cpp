@@ -3,17 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/files.h"
-
 namespace Window {
-
-namespace {
-
-void RemoveBody(const FetchResult& result) {
-  if (!result.bodyPath.empty()) platform::RemoveHost(result.bodyPath);
-}
-
-}  // namespace
 
 ScanTransfers::ScanTransfers(PageFetcher& fetcher, int jobs) : fetcher_(fetcher), jobs_(std::max(jobs, 1)) {}
 
@@ -62,20 +52,13 @@ bool ScanTransfers::Arrived(int32_t entry, const Planned& fetch) const {
 
 void ScanTransfers::CancelAll() {
   fetcher_.CancelAll();
-  for (auto& [entry, held] : held_) {
-    if (held.result) RemoveBody(*held.result);
-  }
   held_.clear();
 }
 
 void ScanTransfers::Drop(int32_t entry) {
   auto found = held_.find(entry);
   if (found == held_.end()) return;
-  if (found->second.result) {
-    RemoveBody(*found->second.result);
-  } else {
-    fetcher_.Cancel(found->second.id);
-  }
+  if (!found->second.result) fetcher_.Cancel(found->second.id);
   held_.erase(found);
 }
 
@@ -110,17 +93,13 @@ void ScanTransfers::Start(int32_t entry, Planned fetch) {
   held_[entry] = Held{id, std::move(fetch), std::nullopt};
 }
 
-// Files each result under its entry; a result that no entry waits for any more loses
-// its body.
+// Files each result under its entry; a result that no entry waits for any more is
+// dropped with its body.
 void ScanTransfers::Keep(std::vector<FetchResult> results) {
   for (FetchResult& result : results) {
     auto owner = std::find_if(held_.begin(), held_.end(),
                               [&result](const auto& held) { return held.second.id == result.id; });
-    if (owner == held_.end() || owner->second.result) {
-      RemoveBody(result);
-      continue;
-    }
-    owner->second.result = std::move(result);
+    if (owner != held_.end() && !owner->second.result) owner->second.result = std::move(result);
   }
 }
 

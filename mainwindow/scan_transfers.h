@@ -2,7 +2,7 @@
 // transfers of later entries started ahead of their turn, at most `jobs` under way at
 // once. The entries' turns keep all bookkeeping and place the page files; this only
 // decides which transfers run and hands each result to its entry's turn. A body that
-// has arrived waits for its turn in its hidden file without holding a job, so one slow
+// has arrived waits for its turn in its staged file without holding a job, so one slow
 // page does not stall the others; transfers start at most a window of entries ahead of
 // the turn, which bounds the bodies that wait and the memory that tracks them.
 #pragma once
@@ -62,7 +62,7 @@ class ScanTransfers {
   std::optional<FetchResult> Poll(int32_t entry, int waitMillis);
   // Whether the transfer started ahead for the entry fetched the same and has ended.
   bool Arrived(int32_t entry, const Planned& fetch) const;
-  // Ends every transfer and removes every body that no turn has taken.
+  // Ends every transfer and drops every body that no turn has taken.
   void CancelAll();
 
   int jobs() const { return jobs_; }

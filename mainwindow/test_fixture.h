@@ -18,6 +18,7 @@
 #include "logfiles/file.h"
 #include "mainwindow/indexer.h"
 #include "platform/files.h"
+#include "platform/staged_file.h"
 #include "platform/ui_hooks.h"
 #include "project/org.h"
 #include "status/status.h"
@@ -150,8 +151,11 @@ class FakeFetcher : public Window::PageFetcher {
     result.notModified = transfer.page.notModified && transfer.page.ok;
     result.contentType = transfer.page.contentType;
     if (result.ok && !result.notModified) {
-      result.bodyPath = platform::HiddenSiblingPath(transfer.destination, "body");
-      if (!transfer.page.bodyLost) std::ofstream(result.bodyPath, std::ios::binary) << transfer.page.body;
+      if (!transfer.page.bodyLost) {
+        result.body = platform::StagedFile::For(transfer.destination, "body");
+        result.body.Write(transfer.page.body);
+        result.body.Rest();
+      }
       result.bytes = static_cast<int64_t>(transfer.page.body.size());
     }
     return result;
@@ -203,6 +207,12 @@ class IndexerTest : public ::testing::Test {
       if (name.front() == '.') hidden.push_back(name);
     }
     return hidden;
+  }
+
+  // Bodies staged in a folder of the drive: hidden files there, and files without a
+  // name (this process's, which a test keeps to one folder).
+  size_t StagedBodiesIn(const std::string& winFolder) const {
+    return HiddenFilesIn(winFolder).size() + static_cast<size_t>(platform::StagedFile::OpenUnnamedCount());
   }
 
   TempTree tree;

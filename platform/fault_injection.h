@@ -65,8 +65,8 @@ inline constexpr std::string_view kCrashPoints[] = {
     "rewrite.replaced",           // the rewrite is done, its swap name still held
     "queue.swap-claimed",         // a queue deletion holds its swap name
     "queue.replaced",             // the rest of the queue is in place, swap name held
-    "page.empty-created",         // an empty page file waits beside the page
-    "page.before-rename",         // the fetched page waits beside the page file
+    "page.empty-created",         // an empty page is staged for the page file
+    "page.before-rename",         // the fetched page is staged, not yet placed
     "page.after-rename",          // the page file holds the new page
 };
 

@@ -196,6 +196,44 @@ File File::OpenGuarded(const std::string& hostPath, OpenMode mode, bool noFollow
   return file;
 }
 
+namespace {
+
+// An unnamed file is named through its entry in /proc, which a container may lack.
+bool UnnamedFilesNameable() {
+  static const bool nameable = ::access("/proc/self/fd", X_OK) == 0;
+  return nameable;
+}
+
+}  // namespace
+
+File File::OpenUnnamed(const std::string& hostFolder) {
+  File file;
+  if (!UnnamedFilesNameable() || InjectedFault(FileOperation::kOpen)) return file;
+  int fd = -1;
+  do {
+    fd = ::open(hostFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  file.fd_ = fd;
+  return file;
+}
+
+bool File::Link(const std::string& hostPath) {
+  if (!unnamed() || InjectedFault(FileOperation::kRename)) return false;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  int error = 0;
+  const bool linked = detail::ChangeFolders({}, hostPath, [&] {
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hostPath.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    error = errno;
+    return false;
+  });
+  if (!linked) {
+    errno = error;
+    return false;
+  }
+  hostPath_ = hostPath;
+  return true;
+}
+
 bool File::ReadAll(std::string& out) {
   out.clear();
   if (fd_ < 0 || InjectedFault(FileOperation::kRead)) return false;
@@ -326,7 +364,10 @@ std::optional<FileInfo> File::Info() const {
   return InfoOf(st, hostPath_);
 }
 
-void File::NoteChange() const { detail::NoteOwnChange(hostPath_, identity_); }
+// Nobody else can see an unnamed file, nor a stat reach it.
+void File::NoteChange() const {
+  if (!hostPath_.empty()) detail::NoteOwnChange(hostPath_, identity_);
+}
 
 bool File::TryLockExclusive() {
   return fd_ >= 0 && !InjectedFault(FileOperation::kLock) && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;

@@ -93,8 +93,14 @@ class File {
   // of another user is refused too.
   static File OpenNoFollow(const std::string& hostPath, OpenMode mode, bool inSharedFolder,
                            bool withChannel = true);
+  // A file without a name in hostFolder, for writing and reading, on no channel:
+  // nothing stands in the folder until Link names it, and nothing stays when it is
+  // closed unnamed, even when the process is killed. Not ok where the host cannot make
+  // such a file or name it (a file system without them, no /proc).
+  static File OpenUnnamed(const std::string& hostFolder);
 
   bool ok() const { return fd_ >= 0; }
+  bool unnamed() const { return fd_ >= 0 && hostPath_.empty(); }
   int channel() const { return channel_.number(); }
   const std::string& hostPath() const { return hostPath_; }
 
@@ -126,6 +132,10 @@ class File {
   // on a file nobody else has open. nullopt when the host cannot tell (a file of
   // another user, a file system without leases).
   std::optional<bool> OpenElsewhere() const;
+  // Gives an unnamed file the name hostPath, which must lie in the folder it was made
+  // in. Fails, with errno EEXIST, when anything stands there: nothing is replaced and
+  // no link is followed.
+  bool Link(const std::string& hostPath);
   void Close();
 
  private:

@@ -174,8 +174,8 @@ class WriteEntryOperation : public WriteOperation {
   std::string NextAddition() const override { return Entry("c"); }
 };
 
-// Serves one page, writing its body beside the page file through the file layer as
-// the transfer does, and removing it when the write fails.
+// Serves one page, staging its body for the page file through the file layer as the
+// transfer does, and dropping it when the write fails.
 class PageServer : public Window::PageFetcher {
  public:
   explicit PageServer(bool serves) : serves_(serves) {}
@@ -185,24 +185,23 @@ class PageServer : public Window::PageFetcher {
     result.id = id;
     if (!serves_) {
       result.reason = "HTTP 500";
-      pending_ = result;
+      pending_ = std::move(result);
       return;
     }
-    std::string body = platform::HiddenSiblingPath(destination, "part");
-    platform::File file = platform::File::OpenHost(body, platform::OpenMode::kCreateNew, false);
-    if (file.ok() && file.Write(kPage)) {
+    result.body = platform::StagedFile::For(destination, "part");
+    if (result.body.ok() && result.body.Write(kPage)) {
+      result.body.Rest();
       result.ok = true;
-      result.bodyPath = body;
       result.bytes = static_cast<int64_t>(sizeof kPage - 1);
     } else {
+      result.body.Discard();
       result.reason = "cannot write body file";
-      if (file.ok()) platform::RemoveHost(body);
     }
-    pending_ = result;
+    pending_ = std::move(result);
   }
   std::vector<Window::FetchResult> Poll(int) override {
     std::vector<Window::FetchResult> ended;
-    if (pending_) ended.push_back(*pending_);
+    if (pending_) ended.push_back(std::move(*pending_));
     pending_.reset();
     return ended;
   }

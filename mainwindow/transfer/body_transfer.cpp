@@ -27,19 +27,13 @@ BodyTransfer::BodyTransfer(FetchId id, const std::string& url, const std::string
     setupFailure_ = "cannot set up the transfer";
     return;
   }
-  bodyPath_ = platform::HiddenSiblingPath(destinationHostPath, "part");
-  body_ = platform::File::OpenHost(bodyPath_, platform::OpenMode::kCreateNew, false);
-  if (!body_.ok()) {
-    bodyPath_.clear();
-    setupFailure_ = "cannot write body file";
-  }
+  body_ = platform::StagedFile::For(destinationHostPath, "part");
+  if (!body_.ok()) setupFailure_ = "cannot write body file";
 }
 
 BodyTransfer::~BodyTransfer() {
   handles_.Give(handle_);
   curl_slist_free_all(requestHeaders_);
-  body_.Close();
-  if (!handedOver_ && !bodyPath_.empty()) platform::RemoveHost(bodyPath_);
 }
 
 // The options that differ from fetch to fetch; the handle has the shared ones. Request
@@ -125,12 +119,11 @@ FetchResult BodyTransfer::Finish(CURLcode code) {
   }
   if (headers_.status() == 304) return conditional_ ? Unchanged() : Failed("HTTP 304");
   if (syncBody_ && !body_.Sync()) return Failed("cannot write body file");
-  body_.Close();
-  handedOver_ = true;
+  body_.Rest();
   FetchResult result;
   result.id = id_;
   result.ok = true;
-  result.bodyPath = bodyPath_;
+  result.body = std::move(body_);
   result.bytes = bytes_;
   result.validators = headers_.validators();
   char* contentType = nullptr;
@@ -148,9 +141,7 @@ FetchResult BodyTransfer::Unchanged() {
 }
 
 FetchResult BodyTransfer::Failed(std::string reason) {
-  body_.Close();
-  if (!bodyPath_.empty()) platform::RemoveHost(bodyPath_);
-  bodyPath_.clear();
+  body_.Discard();
   FetchResult result;
   result.id = id_;
   result.reason = std::move(reason);

@@ -1,7 +1,7 @@
-// One fetch of an http or https address whose body streams into a hidden file beside
-// its destination. It holds a libcurl handle taken from the kept ones, and the body
-// file; the fetcher drives the handle. Destroyed unfinished or failed, it removes the
-// body file. Given validators, it asks only for a page that has changed since.
+// One fetch of an http or https address whose body streams into a file staged for its
+// destination. It holds a libcurl handle taken from the kept ones, and the body file;
+// the fetcher drives the handle. Destroyed unfinished or failed, it drops the body. Given validators, it asks
+// only for a page that has changed since.
 #pragma once
 
 #include <curl/curl.h>
@@ -16,7 +16,7 @@
 #include "mainwindow/transfer/fetch_result.h"
 #include "mainwindow/transfer/response_headers.h"
 #include "mainwindow/transfer/validators.h"
-#include "platform/files.h"
+#include "platform/staged_file.h"
 
 namespace transfer {
 
@@ -61,8 +61,7 @@ class BodyTransfer {
   FetchId id_;
   EasyHandles& handles_;
   CURL* handle_ = nullptr;
-  std::string bodyPath_;
-  platform::File body_;
+  platform::StagedFile body_;
   int64_t bytes_ = 0;
   int64_t maxBodyBytes_;
   bool syncBody_;
@@ -75,7 +74,6 @@ class BodyTransfer {
   bool conditional_ = false;
   bool bodyTooLarge_ = false;
   bool bodyWriteFailed_ = false;
-  bool handedOver_ = false;
   std::string setupFailure_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mainwindow/transfer/validators.h"
+#include "platform/staged_file.h"
 
 namespace transfer {
 
@@ -15,10 +16,9 @@ struct FetchResult {
   bool ok = false;
   // Why the fetch failed, short enough for a progress line ("HTTP 404", "timed out").
   std::string reason;
-  // Host path of the hidden file beside the destination that holds the whole body;
-  // the caller renames it into place or removes it. Empty when the fetch failed: a
-  // failed fetch leaves no file behind.
-  std::string bodyPath;
+  // The whole body, staged for the destination: the caller places it or drops it. Not
+  // ok when the fetch failed: a failed fetch leaves no file behind.
+  platform::StagedFile body;
   int64_t bytes = 0;
   // The server answered a conditional request with 304: the stored page is current,
   // and there is no body file.

@@ -31,8 +31,8 @@ class Fetcher {
   Fetcher(const Fetcher&) = delete;
   Fetcher& operator=(const Fetcher&) = delete;
 
-  // Queues a fetch of url whose body lands in a hidden file beside the host path
-  // destination. Every fetch started is reported once by Poll under its id.
+  // Queues a fetch of url whose body is staged for the host path destination. Every
+  // fetch started is reported once by Poll under its id.
   void Start(FetchId id, const std::string& url, const std::string& destinationHostPath,
              const Validators& conditions = {});
   // Moves the fetches on, waiting up to waitMillis for network activity when none

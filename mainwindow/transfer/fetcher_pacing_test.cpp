@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -106,9 +105,6 @@ class FetcherPacingTest : public ::testing::Test {
       for (FetchResult& result : fetcher.Poll(10)) results.push_back(std::move(result));
     }
     EXPECT_TRUE(fetcher.Idle()) << "a fetch did not end";
-    for (const FetchResult& result : results) {
-      if (!result.bodyPath.empty()) std::filesystem::remove(result.bodyPath);
-    }
     return results;
   }
 
@@ -223,7 +219,6 @@ TEST_F(FetcherPacingTest, ARetryWaitsAsTheServerAskedUpToABound) {
     EXPECT_EQ(server.Requests(path), 2);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].ok) << results[0].reason;
-    std::filesystem::remove(results[0].bodyPath);
   }
 }
 
@@ -240,7 +235,6 @@ TEST_F(FetcherPacingTest, WaitSpacesTheRequestsToOneHost) {
     std::vector<FetchResult> results = PollAWhile(fetcher, 500);
     EXPECT_EQ(server.AllRequests(), step + 1) << "at " << 10 * step << " s";
     ASSERT_EQ(results.size(), 1u);
-    std::filesystem::remove(results[0].bodyPath);
     ClockAt(10 * step + 9.9);
     EXPECT_TRUE(PollAWhile(fetcher, 100).empty());
   }

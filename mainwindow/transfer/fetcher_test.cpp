@@ -79,6 +79,16 @@ std::string ReadHostFile(const std::string& hostPath) {
   return out.str();
 }
 
+std::string StagedContent(platform::StagedFile& body) {
+  std::string content;
+  char block[4096];
+  int64_t read = 0;
+  while ((read = body.ReadSome(static_cast<int64_t>(content.size()), block, sizeof block)) > 0) {
+    content.append(block, static_cast<size_t>(read));
+  }
+  return content;
+}
+
 class FetcherTest : public ::testing::Test {
  protected:
   FetcherTest() : folder_(tree_.Host("C:\\Prog")) {
@@ -187,7 +197,7 @@ class FetcherTest : public ::testing::Test {
     fetcher.Start(7, url, Destination(1));
     std::vector<FetchResult> results = PollUntilIdle(fetcher);
     EXPECT_EQ(results.size(), 1u);
-    return results.empty() ? FetchResult{} : results.front();
+    return results.empty() ? FetchResult{} : std::move(results.front());
   }
 
   std::vector<std::string> FolderEntries() const {
@@ -198,24 +208,30 @@ class FetcherTest : public ::testing::Test {
     return names;
   }
 
-  // A failed fetch leaves nothing behind; a good one leaves exactly its hidden body
-  // file beside the destination, holding the body.
-  void ExpectOutcome(const FetchResult& result, bool ok, const std::string& reason, const std::string& body) {
+  // Bodies staged: hidden files beside the pages, and files without a name.
+  size_t StagedBodies() const {
+    return FolderEntries().size() + static_cast<size_t>(platform::StagedFile::OpenUnnamedCount());
+  }
+
+  // A failed fetch leaves nothing behind; a good one stages the body for its
+  // destination, so that placing it leaves the page there and nothing else.
+  void ExpectOutcome(FetchResult result, bool ok, const std::string& reason, const std::string& body) {
     EXPECT_EQ(result.id, 7u);
     EXPECT_EQ(result.ok, ok);
     EXPECT_EQ(result.reason, reason);
     if (!ok) {
-      EXPECT_TRUE(result.bodyPath.empty());
+      EXPECT_FALSE(result.body.ok());
       EXPECT_TRUE(FolderEntries().empty());
       return;
     }
     EXPECT_EQ(result.bytes, static_cast<int64_t>(body.size()));
-    EXPECT_EQ(ReadHostFile(result.bodyPath), body);
-    std::filesystem::path bodyPath(result.bodyPath);
-    EXPECT_EQ(bodyPath.parent_path().string(), folder_);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{bodyPath.filename().string()});
-    EXPECT_EQ(bodyPath.filename().string().front(), '.');
-    std::filesystem::remove(bodyPath);
+    EXPECT_EQ(StagedContent(result.body), body);
+    for (const std::string& name : FolderEntries()) EXPECT_EQ(name.front(), '.') << "staged as " << name;
+    const std::string page = result.body.place();
+    ASSERT_TRUE(result.body.Place());
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{std::filesystem::path(page).filename().string()});
+    EXPECT_EQ(ReadHostFile(page), body);
+    std::filesystem::remove(page);
   }
 
   int PeakInFlight() {
@@ -286,12 +302,12 @@ TEST_F(FetcherTest, AConditionalFetchGetsOnlyAChangedPage) {
     EXPECT_TRUE(results[0].ok) << results[0].reason;
     EXPECT_EQ(results[0].notModified, c.notModified);
     if (c.notModified) {
-      EXPECT_TRUE(results[0].bodyPath.empty());
+      EXPECT_FALSE(results[0].body.ok());
       EXPECT_TRUE(FolderEntries().empty());
       continue;
     }
     EXPECT_EQ(results[0].validators, (Validators{"\"v1\"", kVersionDate}));
-    ExpectOutcome(results[0], true, "", "version 1");
+    ExpectOutcome(std::move(results[0]), true, "", "version 1");
   }
 }
 
@@ -371,8 +387,7 @@ TEST_F(FetcherTest, AFetchOnAKeptHandleCarriesNothingOfTheFetchBefore) {
     std::vector<FetchResult> results = PollUntilIdle(fetcher);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].id, 1u);
-    if (!results[0].bodyPath.empty()) std::filesystem::remove(results[0].bodyPath);
-    ExpectOutcome(results[1], c.ok, c.reason, c.body);
+    ExpectOutcome(std::move(results[1]), c.ok, c.reason, c.body);
   }
 }
 
@@ -583,14 +598,15 @@ TEST_F(FetcherTest, AFetchWhoseConnectionAttemptWasDroppedTakesAnOpenConnection)
   fetcher.Start(2, server.Url("/2"), Destination(2));
   std::vector<FetchResult> results = PollUntilIdle(fetcher);
   ASSERT_EQ(results.size(), 2u);
-  EXPECT_EQ(FolderEntries().size(), 2u) << "the body files of the two pages, and no other";
-  for (const FetchResult& result : results) {
+  for (FetchResult& result : results) {
     SCOPED_TRACE("fetch " + std::to_string(result.id));
     EXPECT_TRUE(result.ok) << result.reason;
     if (result.ok) {
-      EXPECT_EQ(ReadHostFile(result.bodyPath), "page " + std::to_string(result.id));
+      EXPECT_EQ(StagedContent(result.body), "page " + std::to_string(result.id));
     }
   }
+  results.clear();
+  EXPECT_TRUE(FolderEntries().empty()) << "the restarted fetch left a file";
 }
 
 struct ConcurrencyCase {
@@ -616,10 +632,9 @@ TEST_F(FetcherTest, FetchesRunAtOnceUpToTheirBounds) {
     }
     std::vector<FetchResult> results = PollUntilIdle(fetcher);
     ASSERT_EQ(results.size(), 8u);
-    for (const FetchResult& result : results) {
+    for (FetchResult& result : results) {
       EXPECT_TRUE(result.ok) << result.reason;
-      EXPECT_EQ(ReadHostFile(result.bodyPath), "slow page " + std::to_string(result.id));
-      std::filesystem::remove(result.bodyPath);
+      EXPECT_EQ(StagedContent(result.body), "slow page " + std::to_string(result.id));
     }
     EXPECT_LE(PeakInFlight(), c.bound);
     if (c.bound > 1) {
@@ -645,13 +660,13 @@ TEST_F(FetcherTest, CancelReportsEveryFetchAndLeavesNoFile) {
   RawServer silent(ReadRequestAndNeverAnswer);
   Fetcher fetcher(TwoAtOnce());
   StartThreePages(fetcher, silent);
-  EXPECT_EQ(FolderEntries().size(), 2u) << "two bodies under way, one queued";
+  EXPECT_EQ(StagedBodies(), 2u) << "two bodies under way, one queued";
   fetcher.CancelAll();
   std::vector<FetchResult> results = fetcher.Poll(0);
   ASSERT_EQ(results.size(), 3u);
   for (const FetchResult& result : results) EXPECT_EQ(result.reason, "cancelled");
   EXPECT_TRUE(fetcher.Idle());
-  EXPECT_TRUE(FolderEntries().empty());
+  EXPECT_EQ(StagedBodies(), 0u);
 }
 
 TEST_F(FetcherTest, CancellingOneFetchLeavesTheOthersRunning) {
@@ -667,11 +682,11 @@ TEST_F(FetcherTest, CancellingOneFetchLeavesTheOthersRunning) {
     EXPECT_TRUE(result.id == 1 || result.id == 3) << result.id;
     EXPECT_EQ(result.reason, "cancelled");
   }
-  EXPECT_EQ(FolderEntries().size(), 1u) << "the second fetch's body, still under way";
+  EXPECT_EQ(StagedBodies(), 1u) << "the second fetch's body, still under way";
   EXPECT_FALSE(fetcher.Idle());
   fetcher.CancelAll();
   EXPECT_EQ(fetcher.Poll(0).size(), 1u);
-  EXPECT_TRUE(FolderEntries().empty());
+  EXPECT_EQ(StagedBodies(), 0u);
 }
 
 TEST_F(FetcherTest, DestroyingTheFetcherRemovesUnfinishedBodies) {
@@ -681,16 +696,13 @@ TEST_F(FetcherTest, DestroyingTheFetcherRemovesUnfinishedBodies) {
     Fetcher fetcher(options);
     fetcher.Start(1, http_.Url("/endless"), Destination(1));
     auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool bodyGrowing = false;
-    while (!bodyGrowing && std::chrono::steady_clock::now() < limit) {
+    while (fetcher.BytesReceived() == 0 && std::chrono::steady_clock::now() < limit) {
       EXPECT_TRUE(fetcher.Poll(20).empty());
-      for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-        bodyGrowing = bodyGrowing || entry.file_size() > 0;
-      }
     }
-    ASSERT_TRUE(bodyGrowing);
+    ASSERT_GT(fetcher.BytesReceived(), 0);
+    EXPECT_EQ(StagedBodies(), 1u);
   }
-  EXPECT_TRUE(FolderEntries().empty());
+  EXPECT_EQ(StagedBodies(), 0u);
 }
 
 }  // namespace
