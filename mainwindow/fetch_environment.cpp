@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/process.h"
 
 namespace Window {
 
@@ -38,6 +39,7 @@ transfer::FetchOptions FetchOptionsFromEnvironment() {
   if (auto whole = SecondsFromEnvironment("ZEL_HTTP_MAX_TIME")) options.transferTimeout = *whole;
   if (auto body = PositiveFromEnvironment("ZEL_HTTP_MAX_BODY")) options.maxBodyBytes = *body;
   options.retries = kDefaultRetries;
+  options.ownThread = platform::ProcessorsAvailable() > 1;
   return options;
 }
 

@@ -1,9 +1,11 @@
 #include "platform/process.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +154,13 @@ bool ProcessAlive(int64_t pid) {
   if (pid <= 0 || pid != static_cast<pid_t>(pid)) return false;
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
   return !AwaitsReaping(static_cast<pid_t>(pid));
+}
+
+int ProcessorsAvailable() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(CPU_COUNT(&set), 1);
 }
 
 }  // namespace platform

@@ -43,4 +43,7 @@ std::optional<bool> ProgramRuns(std::string_view winPath);
 // removed only once it is gone.
 bool ProcessAlive(int64_t pid);
 
+// The processors this process may run on; at least 1.
+int ProcessorsAvailable();
+
 }  // namespace platform

@@ -47,6 +47,9 @@ struct FetchOptions {
   // A host that answered 429 or 503 gets one request at a time, at least this far
   // apart (or wait, when longer), for the rest of the fetcher's life.
   std::chrono::milliseconds slowedWait{1000};
+  // The transfers, and the writing of their bodies, run on a thread of their own,
+  // beside the caller's bookkeeping: worth it where another processor is free.
+  bool ownThread = false;
 };
 
 }  // namespace transfer

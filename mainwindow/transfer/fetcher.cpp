@@ -90,6 +90,10 @@ int64_t Fetcher::BytesReceived() const {
   return bytes;
 }
 
+void Fetcher::Wake() {
+  if (multi_) curl_multi_wakeup(multi_);
+}
+
 bool Fetcher::Idle() const { return queue_.empty() && running_.empty() && ended_.empty(); }
 
 // Runs libcurl until no slot that an ended fetch freed can be filled from the queue.

@@ -43,6 +43,9 @@ class Fetcher {
   void Cancel(FetchId id);
   // Ends every fetch; Poll reports each as failed with the reason "cancelled".
   void CancelAll();
+  // Ends a wait of Poll under way, or else the next one, at once: the one call that
+  // may come from another thread.
+  void Wake();
   // Nothing queued, under way or waiting to be reported.
   bool Idle() const;
   // Transfers under way now, and body bytes received since the fetcher was made.
