@@ -6,7 +6,7 @@
 
 namespace search {
 
-SearchIndex* IndexBatches::Index() {
+SearchIndex* IndexBatches::Opened() {
   if (stopped_) return nullptr;
   if (path_.empty()) {
     stopped_ = true;
@@ -19,10 +19,16 @@ SearchIndex* IndexBatches::Index() {
     index_ = std::make_unique<SearchIndex>(path_, SearchIndex::Mode::kWrite, kScanBusyMillis);
     if (index_->ok()) index_->CheckpointEvery(kCheckpointPages);
   }
-  if (index_->ok() && !index_->inTransaction()) {
-    if (index_->Begin()) batchStart_ = platform::host().ElapsedSeconds();
-  }
   if (index_->ok()) return index_.get();
+  Stop();
+  return nullptr;
+}
+
+SearchIndex* IndexBatches::Index() {
+  SearchIndex* index = Opened();
+  if (index == nullptr || index->inTransaction()) return index;
+  if (index->Begin()) batchStart_ = platform::host().ElapsedSeconds();
+  if (index->ok()) return index;
   Stop();
   return nullptr;
 }

@@ -44,6 +44,8 @@ class IndexBatches {
   IndexBatches(const IndexBatches&) = delete;
   IndexBatches& operator=(const IndexBatches&) = delete;
 
+  // Opens the index, making a new one where there is none, before any page comes.
+  void Open() { Opened(); }
   // The index takes in the job's page.
   void Take(const IndexJob& job);
   // The job's page waits in the index for the next search.
@@ -59,6 +61,9 @@ class IndexBatches {
   std::string TakeNotes() { return std::exchange(notes_, std::string()); }
 
  private:
+  // The index, opened or made; null once indexing has stopped.
+  SearchIndex* Opened();
+  // As Opened, with a batch begun.
   SearchIndex* Index();
   void Follow(const StoredPage& page);
   // False when the index holds the page as its file is now, or cannot be read.

@@ -109,6 +109,8 @@ void IndexWriter::Work() {
   sched_param idle{};
   ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
   IndexBatches& batches = batches_.emplace(path_);
+  // A new index's tables are made while the scan's first pages arrive, not after them.
+  batches.Open();
   std::unique_lock<std::mutex> lock(mutex_);
   while (Step(batches, lock)) {
   }

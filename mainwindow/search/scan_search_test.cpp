@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "mainwindow/indexer.h"
 #include "mainwindow/search/index_writer.h"
@@ -192,6 +194,21 @@ TEST_F(ScanSearchTest, ShowsTitleAddressFileAndAMarkedSnippet) {
   EXPECT_EQ(Search("cats", true).out, "[]\n");
   Found bad = Search("fox \"jumps");
   EXPECT_EQ(bad.err, "tarnwick: bad query: this quote is not closed\n  fox \"jumps\n      ^\n");
+}
+
+// A new index's tables are made while the scan's first pages arrive: the first pages
+// do not wait for them at the scan's end.
+TEST_F(ScanSearchTest, AWriterMakesANewIndexBeforeItsFirstPage) {
+  search::IndexWriter writer(IndexHost(), notes);
+  bool made = false;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!made && std::chrono::steady_clock::now() < limit) {
+    made = search::SearchIndex(IndexHost(), search::SearchIndex::Mode::kRead, 0).ok();
+    if (!made) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(made) << "no index before the first page";
+  writer.Finish(1);
+  EXPECT_EQ(notes.str(), "");
 }
 
 TEST_F(ScanSearchTest, AnIndexThatCannotBeWrittenNeverFailsTheScanIsToldOnceAndCaughtUpNextTime) {
