@@ -159,6 +159,43 @@ TEST_F(ConcurrentScanTest, TransfersStartAFewAtATime) {
   }
 }
 
+// A fetcher on a thread of its own reports only transfers that ended: while jobs are
+// free and entries wait to start, the scan polls it often enough to start them soon,
+// and otherwise waits the whole poll.
+TEST_F(ConcurrentScanTest, TheScanWaitsBrieflyOnlyWhileJobsAreFreeAndEntriesWaitToStart) {
+  const int jobs = 4;
+  const int entries = 30;
+  Indexer& scanner = StartWith(entries, jobs);
+  for (int entry = 1; entry <= entries; ++entry) fetcher.pages[Url(entry)] = FakeFetcher::Serves("p", 5);
+  struct Seen {
+    int running;
+    int started;
+    int turn;
+  };
+  std::vector<Seen> seen;
+  fetcher.onPoll = [&] {
+    seen.push_back({fetcher.Running(), static_cast<int>(fetcher.requests.size()),
+                    static_cast<int>(observer.reports.size()) + 1});
+  };
+  scanner.Scan();
+
+  ASSERT_EQ(seen.size(), fetcher.waits.size());
+  int brief = 0;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    // A wait of 0 polls for what has come while the turn's page is in hand.
+    if (fetcher.waits[i] == 0) continue;
+    const Seen& s = seen[i];
+    const bool startsWait =
+        s.running < jobs && s.started < std::min(entries, s.turn + Window::ScanTransfers::EntriesAhead(jobs));
+    SCOPED_TRACE("poll " + std::to_string(i) + ": " + std::to_string(s.running) + " running, " +
+                 std::to_string(s.started) + " started, turn " + std::to_string(s.turn));
+    EXPECT_EQ(fetcher.waits[i], startsWait ? 1 : Window::kPollMillis);
+    brief += startsWait;
+  }
+  EXPECT_GT(brief, 0);
+  EXPECT_EQ(fetcher.requests.size(), static_cast<size_t>(entries));
+}
+
 // Transfers end mostly in list order, each as its entry's turn comes: one started
 // while a turn's page arrived must go out before that turn's bookkeeping, or its
 // connection stays idle for the whole of it.

@@ -33,8 +33,11 @@ std::optional<FetchResult> ScanTransfers::Poll(int32_t entry, int waitMillis) {
   if (found == held_.end()) return std::nullopt;
   // The transfers move on at every turn, also when this one has ended already, so
   // that those started ahead connect one by one, not in a burst at the next wait
-  // (a small listen queue of a server drops such bursts).
-  Keep(fetcher_.Poll(found->second.result ? 0 : waitMillis));
+  // (a small listen queue of a server drops such bursts). While jobs are free and
+  // entries wait to start, the wait is short: a fetcher on a thread of its own
+  // reports no connection made, only transfers that ended.
+  const int wait = found->second.result ? 0 : StartsWaiting(entry) ? std::min(waitMillis, 1) : waitMillis;
+  Keep(fetcher_.Poll(wait));
   startedAhead_ = 0;
   // Requests started here go out now, not after the turn's bookkeeping: most
   // transfers end in list order, each as its entry's turn comes.
@@ -68,8 +71,7 @@ void ScanTransfers::Drop(int32_t entry) {
 // long run of stored pages must not keep the window waiting. Returns how many started.
 int ScanTransfers::StartAhead(int32_t current) {
   nextAhead_ = std::max(nextAhead_, current + 1);
-  const int32_t last =
-      static_cast<int32_t>(std::min<int64_t>(count_, int64_t{current} + EntriesAhead(jobs_)));
+  const int32_t last = LastAhead(current);
   int started = 0;
   for (int looked = 0;
        looked < jobs_ && startedAhead_ < kStartsAtOnce && Running() < jobs_ && nextAhead_ <= last; ++looked) {
@@ -101,6 +103,14 @@ void ScanTransfers::Keep(std::vector<FetchResult> results) {
                               [&result](const auto& held) { return held.second.id == result.id; });
     if (owner != held_.end() && !owner->second.result) owner->second.result = std::move(result);
   }
+}
+
+bool ScanTransfers::StartsWaiting(int32_t current) const {
+  return Running() < jobs_ && std::max(nextAhead_, current + 1) <= LastAhead(current);
+}
+
+int32_t ScanTransfers::LastAhead(int32_t current) const {
+  return static_cast<int32_t>(std::min<int64_t>(count_, int64_t{current} + EntriesAhead(jobs_)));
 }
 
 // Transfers under way, the turn's own among them: those whose result has not come.

@@ -78,6 +78,9 @@ class ScanTransfers {
 
   void Drop(int32_t entry);
   int StartAhead(int32_t current);
+  // Whether jobs are free and entries in the window ahead of current wait to start.
+  bool StartsWaiting(int32_t current) const;
+  int32_t LastAhead(int32_t current) const;
   void Start(int32_t entry, Planned fetch);
   void Keep(std::vector<FetchResult> results);
   int Running() const;

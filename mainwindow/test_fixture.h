@@ -93,8 +93,9 @@ class FakeFetcher : public Window::PageFetcher {
     Start(id, url, destination);
   }
 
-  std::vector<Window::FetchResult> Poll(int) override {
+  std::vector<Window::FetchResult> Poll(int waitMillis) override {
     if (onPoll) onPoll();
+    waits.push_back(waitMillis);
     std::vector<Window::FetchResult> ended;
     for (auto it = running.begin(); it != running.end();) {
       if (it->page.polls-- > 0) {
@@ -131,6 +132,8 @@ class FakeFetcher : public Window::PageFetcher {
   std::vector<std::string> finished;
   // The most transfers under way at once.
   int maxRunning = 0;
+  // The wait each poll was allowed, in milliseconds.
+  std::vector<int> waits;
   std::function<void(const std::string& url)> onStart;
   std::function<void()> onPoll;
 
