@@ -129,6 +129,32 @@ class TarnwickCommandLineTest : public ::testing::Test {
   std::atomic<int> slowAsked_ = 0;
 };
 
+// Libraries are looked for where the build or the installation put them, never in the
+// folder a program is started from: a library planted there would run as the program.
+TEST_F(TarnwickCommandLineTest, NoLibraryIsLoadedFromTheFolderAProgramStartsIn) {
+  const std::string folder = tree_.root() + "/planted";
+  std::filesystem::create_directories(folder);
+  for (const char* name :
+       {"libc.so.6", "libstdc++.so.6", "libgcc_s.so.1", "libm.so.6", "libz.so.1", "libzstd.so.1",
+        "libsqlite3.so.0", "libcurl-gnutls.so.4", "libtarnwick-platform.so"}) {
+    std::ofstream(folder + "/" + name) << "not a library";
+  }
+  ASSERT_EQ(Tarnwick({"add", Url("/page/1")}).status, 0);
+  const std::vector<std::vector<std::string>> runs = {
+      {BuildDir() + "/mainwindow/tarnwick", "--version"},
+      {BuildDir() + "/mainwindow/tarnwick", "scan"},  // loads the transfers' module
+      {BuildDir() + "/tools/zeldb/zeldb", "--help"},
+  };
+  for (const std::vector<std::string>& argv : runs) {
+    testing_support::ChildSpec spec = Spec({});
+    spec.argv = argv;
+    spec.workingDirectory = folder;
+    ProgramRun run = Finish(spec, testing_support::StartChild(spec));
+    EXPECT_EQ(run.status, 0) << Joined(argv) << ": " << run.err;
+  }
+  EXPECT_EQ(tree_.Read("C:\\Prog\\Web1.html"), PageBody("1"));
+}
+
 TEST_F(TarnwickCommandLineTest, AddReadsListFilesAndStandardInputInOrder) {
   std::string list =
       Plant("list.txt", "# the test site\r\n" + Url("/page/1") + "\r\n\r\n  " + Bare("/page/2") +

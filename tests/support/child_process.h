@@ -18,6 +18,7 @@ struct ChildSpec {
   std::string stdinPath = "/dev/null";
   std::string stdoutPath = "/dev/null";
   std::string stderrPath = "/dev/null";
+  std::string workingDirectory;  // this process's when empty
 };
 
 // Starts the child without waiting; -1 when it could not be started.
