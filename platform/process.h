@@ -46,4 +46,8 @@ bool ProcessAlive(int64_t pid);
 // The processors this process may run on; at least 1.
 int ProcessorsAvailable();
 
+// Raises this process's limit of open files to at least count, as far as its hard
+// limit allows; a higher limit stays. The limit it has now.
+int64_t EnsureOpenFiles(int64_t count);
+
 }  // namespace platform

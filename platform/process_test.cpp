@@ -1,11 +1,13 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_tree.h"
 
 namespace platform {
@@ -161,6 +164,26 @@ TEST_F(ProgramRunsTest, TheHostsProcessListShowsAStartedScriptAndThisProgram) {
   EXPECT_EQ(runs, true);
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   EXPECT_EQ(ProgramRuns("Z:" + std::string(self)), true);
+}
+
+// A scan of many jobs at once holds a connection and a body for each; the limit is
+// raised as far as the host allows, never lowered.
+TEST(OpenFilesTest, TheLimitIsRaisedToTheCountAsFarAsTheHardLimitAllows) {
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_max < 512) GTEST_SKIP() << "the hard limit of open files is below 512";
+  std::optional<int> status = testing_support::RunForked(
+      [limit]() mutable {
+        limit.rlim_cur = 256;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 11;
+        if (EnsureOpenFiles(300) != 300) return 12;
+        if (EnsureOpenFiles(100) != 300) return 13;  // a higher limit stays
+        if (limit.rlim_max == RLIM_INFINITY) return 0;
+        const auto hard = static_cast<int64_t>(limit.rlim_max);
+        return EnsureOpenFiles(hard + 1000) == hard ? 0 : 14;
+      },
+      30);
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -309,6 +309,26 @@ TEST_F(TarnwickCommandLineTest, HelpOfEachCommandAndWrongWordsAfterIt) {
   }
 }
 
+// Each transfer under way holds a connection and its body's file: a system that lets
+// the program open fewer files than its jobs need gets fewer transfers at once, and no
+// page fails for want of a file.
+TEST_F(TarnwickCommandLineTest, UnderALowLimitOfOpenFilesNoPageFailsForWantOfAFile) {
+  // Room for (216 - 128 - 64) / 2 = 12 transfers at once, where 300 would start; the
+  // test's server serves 14 connections at once.
+  constexpr int kPages = 300;
+  std::string lines;
+  for (int page = 1; page <= kPages; ++page) lines += Url("/page/" + std::to_string(page)) + "\n";
+  ASSERT_EQ(Tarnwick({"add", "-i", Plant("list.txt", lines)}).status, 0);
+  testing_support::ChildSpec spec = Spec({});
+  spec.argv = {"/bin/sh", "-c", "ulimit -n 216 && exec \"$0\" scan -q --jobs 400 --per-host 400",
+               BuildDir() + "/mainwindow/tarnwick"};
+  ProgramRun run = Finish(spec, testing_support::StartChild(spec));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, std::to_string(kPages) + " of " + std::to_string(kPages) +
+                         " entries: " + std::to_string(kPages) + " stored, 0 skipped, 0 failed\n");
+  EXPECT_EQ(requests_, kPages);
+}
+
 TEST_F(TarnwickCommandLineTest, AScanOfAnEmptyOrMissingListSaysSoAndFails) {
   struct Case {
     const char* what;

@@ -8,6 +8,8 @@
 #include "mainwindow/transfer/curl_start.h"
 #include "mainwindow/transfer/retry_policy.h"
 #include "platform/host.h"
+#include "platform/process.h"
+#include "platform/staged_file.h"
 
 namespace transfer {
 
@@ -16,6 +18,8 @@ namespace {
 // Fresh starts of one fetch whose connection attempt was dropped; a server that keeps
 // dropping them is left to the connect time-out.
 constexpr int kMostRestarts = 3;
+// Files the process holds open beside the transfers: databanks, the index, libraries.
+constexpr int64_t kOtherOpenFiles = 64;
 
 double Seconds(std::chrono::milliseconds duration) { return duration.count() / 1000.0; }
 
@@ -31,6 +35,13 @@ FetchResult FailedFetch(FetchId id, std::string reason) {
 Fetcher::Fetcher(FetchOptions options) : options_(std::move(options)), handles_(options_) {
   options_.jobs = std::max(options_.jobs, 1);
   options_.perHost = std::max(options_.perHost, 1);
+  // Each transfer under way holds a connection and its body's file, and bodies that
+  // wait for their turn hold some more. Where the host allows fewer files, fewer
+  // transfers run at once: one short of a file would fail.
+  const int64_t others = platform::StagedFile::kMostOpenUnnamed + kOtherOpenFiles;
+  const int64_t limit = platform::EnsureOpenFiles(2 * int64_t{options_.jobs} + others);
+  options_.jobs = static_cast<int>(std::clamp<int64_t>((limit - others) / 2, 1, options_.jobs));
+  options_.perHost = std::min(options_.perHost, options_.jobs);
   StartCurl();
   multi_ = curl_multi_init();
   if (multi_) {
