@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "platform/fault_injection.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace platform {
 namespace {
 
+using testing_support::StagedContent;
 using testing_support::TempTree;
 
 // Staged without a name, or, where the host makes none, as a hidden file beside the
@@ -49,16 +51,6 @@ class StagedFileTest : public ::testing::Test {
     return names;
   }
 
-  static std::string ReadAll(StagedFile& staged) {
-    std::string content;
-    char block[7];
-    int64_t read = 0;
-    while ((read = staged.ReadSome(static_cast<int64_t>(content.size()), block, sizeof block)) > 0) {
-      content.append(block, static_cast<size_t>(read));
-    }
-    return content;
-  }
-
   TempTree tree;
 };
 
@@ -86,7 +78,7 @@ TEST_F(StagedFileTest, APlacedFileReplacesWhatStoodThereWhole) {
       c.before();
       StagedFile staged = Staged(kind, "new page", Place());
       staged.Rest();
-      EXPECT_EQ(ReadAll(staged), "new page");
+      EXPECT_EQ(StagedContent(staged), "new page");
       EXPECT_TRUE(staged.Place());
       EXPECT_FALSE(std::filesystem::is_symlink(Place()));
       EXPECT_EQ(tree.Read("C:\\Prog\\Web1.html"), "new page");
@@ -154,7 +146,7 @@ TEST_F(StagedFileTest, RestingFilesPastTheBoundAreNamedBesideTheirPlace) {
   for (int i = 1; i <= count; ++i) {
     StagedFile& staged = waiting[static_cast<size_t>(i - 1)];
     EXPECT_EQ(staged.hiddenPath().empty(), i <= StagedFile::kMostOpenUnnamed) << i;
-    EXPECT_EQ(ReadAll(staged), "page " + std::to_string(i));
+    EXPECT_EQ(StagedContent(staged), "page " + std::to_string(i));
     ASSERT_TRUE(staged.Place()) << i;
   }
   EXPECT_EQ(Names().size(), static_cast<size_t>(count));

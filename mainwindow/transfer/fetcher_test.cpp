@@ -17,10 +17,13 @@
 #include <thread>
 
 #include "mainwindow/transfer/test_servers.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace transfer {
 namespace {
+
+using testing_support::StagedContent;
 
 using transfer_testing::HttpServer;
 using transfer_testing::RawServer;
@@ -77,16 +80,6 @@ std::string ReadHostFile(const std::string& hostPath) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-std::string StagedContent(platform::StagedFile& body) {
-  std::string content;
-  char block[4096];
-  int64_t read = 0;
-  while ((read = body.ReadSome(static_cast<int64_t>(content.size()), block, sizeof block)) > 0) {
-    content.append(block, static_cast<size_t>(read));
-  }
-  return content;
 }
 
 class FetcherTest : public ::testing::Test {

@@ -10,22 +10,14 @@
 #include <vector>
 
 #include "mainwindow/transfer/test_servers.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace transfer {
 namespace {
 
+using testing_support::StagedContent;
 using transfer_testing::RawServer;
-
-std::string StagedContent(platform::StagedFile& body) {
-  std::string content;
-  char block[4096];
-  int64_t read = 0;
-  while ((read = body.ReadSome(static_cast<int64_t>(content.size()), block, sizeof block)) > 0) {
-    content.append(block, static_cast<size_t>(read));
-  }
-  return content;
-}
 
 void NeverAnswer(int socket, const std::atomic<bool>& stopping) {
   transfer_testing::ReadRequestHead(socket, stopping);

@@ -1,10 +1,14 @@
-// What whole-program tests read back: a file's bytes and the lines of a program's output.
+// What tests read back: a file's bytes, a staged file's, and the lines of a program's
+// output.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/staged_file.h"
 
 namespace testing_support {
 
@@ -14,6 +18,17 @@ inline std::string ReadFile(const std::string& hostPath) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// What a staged file holds so far.
+inline std::string StagedContent(platform::StagedFile& staged) {
+  std::string content;
+  char block[4096];
+  int64_t read = 0;
+  while ((read = staged.ReadSome(static_cast<int64_t>(content.size()), block, sizeof block)) > 0) {
+    content.append(block, static_cast<size_t>(read));
+  }
+  return content;
 }
 
 // The lines of text, without their line feeds.
