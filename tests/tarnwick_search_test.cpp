@@ -104,7 +104,8 @@ TEST_F(TarnwickSearchTest, RebuildMakesTheIndexAgainFromTheStoredPagesWithTheirH
   ProgramRun rebuild = Tarnwick({"index", "--rebuild"});
   EXPECT_EQ(rebuild.status, 0) << rebuild.err;
   EXPECT_NE(rebuild.err.find("2 entries: 2 pages indexed"), std::string::npos) << rebuild.err;
-  EXPECT_EQ(Tarnwick({"search", "zurich"}).status, 0);
+  ProgramRun found = Tarnwick({"search", "zurich"});
+  EXPECT_EQ(found.status, 0) << found.err;
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(IndexFile() + suffix);
   ProgramRun missing = Tarnwick({"search", "fox"});
   EXPECT_EQ(missing.status, 1);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "mainwindow/indexer.h"
+#include "mainwindow/search/index_rebuild.h"
 #include "mainwindow/search/index_writer.h"
 #include "mainwindow/search/scan_indexing.h"
 #include "mainwindow/search/search_command.h"
@@ -303,6 +304,25 @@ TEST_F(ScanSearchTest, PagesTheWriterHadNoTimeForWaitInTheIndexAndTheNextSearchI
   EXPECT_TRUE(reader.Pending(pending)) << reader.error();
   EXPECT_TRUE(pending.empty());
   EXPECT_EQ(notes.str(), "");
+}
+
+// A page that waits in the index keeps the header it was fetched with, and a rebuild
+// reads the page by it: here the header's charset, not the page's own.
+TEST_F(ScanSearchTest, ARebuildReadsAWaitingPageByItsHeader) {
+  Page page = Serves("<meta charset=iso-8859-1><title>Lakes</title><p>Z\xC3\xBCrich by the lake</p>");
+  page.contentType = "text/html; charset=utf-8";
+  List({page});
+  Scan(&noIndexing_);
+  {
+    search::SearchIndex writer(IndexHost(), search::SearchIndex::Mode::kWrite, 100);
+    ASSERT_TRUE(writer.Begin() && writer.Defer({1, Url(1), Window::PagePath(1), page.contentType}) &&
+                writer.Commit())
+        << writer.error();
+  }
+  ResetModules();
+  std::ostringstream progress;
+  ASSERT_EQ(Window::RunIndexRebuild(progress), 0) << progress.str();
+  EXPECT_EQ(Search("zurich").entries, std::set<int>{1});
 }
 
 // The scan's own look at a stored page's file stands for the writer's: the writer asks

@@ -341,7 +341,10 @@ bool SearchIndex::KeepContentTypes() {
   return Exec(
       "DROP TABLE IF EXISTS temp.kept_types; CREATE TEMP TABLE kept_types(entry INTEGER PRIMARY KEY, type "
       "TEXT); "
-      "INSERT INTO temp.kept_types SELECT entry, content_type FROM pages WHERE content_type != ''");
+      "INSERT INTO temp.kept_types SELECT entry, content_type FROM pages WHERE content_type != ''; "
+      // A page waits with the header of a fetch later than the one it was indexed by.
+      "INSERT OR REPLACE INTO temp.kept_types SELECT entry, content_type FROM pending WHERE content_type != "
+      "''");
 }
 
 bool SearchIndex::KeptContentType(int32_t entry, std::string& type) {

@@ -88,8 +88,8 @@ class SearchIndex {
   bool Put(const IndexedPage& page);
   bool Remove(int32_t entry);  // as Put does on failure
   bool RemoveAll();
-  // Keeps the Content-Type headers that the indexed pages came with, aside from the
-  // index, for KeptContentType while this connection lasts.
+  // Keeps the Content-Type headers that the indexed and the waiting pages came with,
+  // aside from the index, for KeptContentType while this connection lasts.
   bool KeepContentTypes();
   // The kept header of the entry's page; empty when unknown.
   bool KeptContentType(int32_t entry, std::string& type);
