@@ -18,10 +18,10 @@
 #include "logfiles/file.h"
 #include "mainwindow/indexer.h"
 #include "platform/files.h"
-#include "platform/staged_file.h"
 #include "platform/ui_hooks.h"
 #include "project/org.h"
 #include "status/status.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_tree.h"
 
 namespace testing_support {
@@ -212,10 +212,9 @@ class IndexerTest : public ::testing::Test {
     return hidden;
   }
 
-  // Bodies staged in a folder of the drive: hidden files there, and files without a
-  // name (this process's, which a test keeps to one folder).
+  // Bodies staged in a folder of the drive.
   size_t StagedBodiesIn(const std::string& winFolder) const {
-    return HiddenFilesIn(winFolder).size() + static_cast<size_t>(platform::StagedFile::OpenUnnamedCount());
+    return testing_support::StagedBodiesIn(tree.Host(winFolder));
   }
 
   TempTree tree;

@@ -201,10 +201,7 @@ class FetcherTest : public ::testing::Test {
     return names;
   }
 
-  // Bodies staged: hidden files beside the pages, and files without a name.
-  size_t StagedBodies() const {
-    return FolderEntries().size() + static_cast<size_t>(platform::StagedFile::OpenUnnamedCount());
-  }
+  size_t StagedBodies() const { return testing_support::StagedBodiesIn(folder_); }
 
   // A failed fetch leaves nothing behind; a good one stages the body for its
   // destination, so that placing it leaves the page there and nothing else.

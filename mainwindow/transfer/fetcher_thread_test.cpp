@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -60,12 +59,12 @@ class FetcherThreadTest : public ::testing::Test {
     return results;
   }
 
-  size_t StagedBodies() const {
-    size_t hidden = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-      hidden += entry.path().filename().string().front() == '.';
-    }
-    return hidden + static_cast<size_t>(platform::StagedFile::OpenUnnamedCount());
+  size_t StagedBodies() const { return testing_support::StagedBodiesIn(folder_); }
+
+  // Polls until count bodies are staged, or a bound passed.
+  void PollUntilStaged(FetcherThread& fetcher, size_t count) const {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (StagedBodies() < count && std::chrono::steady_clock::now() < limit) fetcher.Poll(10);
   }
 
   testing_support::TempTree tree_;
@@ -104,8 +103,7 @@ TEST_F(FetcherThreadTest, CancelAllHasEndedEveryFetchWhenItReturns) {
   RawServer silent(NeverAnswer);
   FetcherThread fetcher(Quick(2));
   for (int page = 1; page <= 3; ++page) fetcher.Start(page, silent.Url("/"), Destination(page));
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (StagedBodies() < 2 && std::chrono::steady_clock::now() < limit) fetcher.Poll(10);
+  PollUntilStaged(fetcher, 2);
   EXPECT_EQ(StagedBodies(), 2u) << "two bodies under way, one queued";
   fetcher.CancelAll();
   EXPECT_EQ(StagedBodies(), 0u);
@@ -154,8 +152,7 @@ TEST_F(FetcherThreadTest, DestroyingItEndsTheFetchesAndLeavesNoBody) {
   {
     FetcherThread fetcher(Quick(2));
     for (int page = 1; page <= 2; ++page) fetcher.Start(page, silent.Url("/"), Destination(page));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (StagedBodies() < 2 && std::chrono::steady_clock::now() < limit) fetcher.Poll(10);
+    PollUntilStaged(fetcher, 2);
     EXPECT_EQ(StagedBodies(), 2u);
   }
   EXPECT_EQ(StagedBodies(), 0u);

@@ -1,8 +1,9 @@
-// What tests read back: a file's bytes, a staged file's, and the lines of a program's
-// output.
+// What tests read back: a file's bytes, a staged file's, the bodies staged in a folder,
+// and the lines of a program's output.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,6 +30,16 @@ inline std::string StagedContent(platform::StagedFile& staged) {
     content.append(block, static_cast<size_t>(read));
   }
   return content;
+}
+
+// Bodies staged in a host folder: the hidden files there, and this process's files
+// without a name, which a test keeps to one folder.
+inline size_t StagedBodiesIn(const std::string& hostFolder) {
+  size_t hidden = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(hostFolder)) {
+    hidden += entry.path().filename().string().front() == '.';
+  }
+  return hidden + static_cast<size_t>(platform::StagedFile::OpenUnnamedCount());
 }
 
 // The lines of text, without their line feeds.
