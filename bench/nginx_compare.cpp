@@ -2,7 +2,8 @@
 // system, started here with a configuration of its own on a loopback port, serving
 // 10,000 static pages of 10 KB. Medians of 3 runs, each from a clean folder: the first
 // scan's time against curl with 8 transfers at once and against wget, the second
-// scan's against `wget -nc`, and the first scan's peak memory against wget's.
+// scan's against `wget -nc`, and the first scan's peak memory against wget's. Each
+// peak is then split into what a scan of one page costs and what an entry adds.
 //
 // NGINX_COMPARE_SCALE (default 1) scales the page count for a quick run,
 // NGINX_COMPARE_TIME_LIMIT (seconds, default 300) bounds every program run. Without
@@ -55,6 +56,37 @@ std::vector<GoalFigure> Unmeasured(const std::string& problem) {
   return goals;
 }
 
+// A peak as a fixed part, the peak of a one-page scan (mostly the libraries' pages),
+// and a part for each further entry (what grows with the list).
+struct PeakParts {
+  double fixedKilobytes = 0;
+  double kilobytesPerEntry = 0;
+};
+
+PeakParts SplitPeak(const Measured& onePage, const Measured& whole, int32_t entries) {
+  const double fixed = static_cast<double>(onePage.figures.peakKilobytes);
+  return {fixed, (static_cast<double>(whole.figures.peakKilobytes) - fixed) / std::max(1, entries - 1)};
+}
+
+void PrintPeakParts(const std::string& tool, const PeakParts& parts) {
+  std::printf("  %-16s %.1f MB for one page, %+.2f KB for each further entry\n", tool.c_str(),
+              parts.fixedKilobytes / 1024, parts.kilobytesPerEntry);
+}
+
+void PrintPeaksSplit(ScanTools& tools, const Site& site, const Measured& tarnwick, const Measured& wget) {
+  if (!tarnwick.ok() || !wget.ok() || site.count < 2) return;
+  const Site onePage{1, site.size, 0};
+  const Measured tarnwickOne =
+      bench_support::FirstScans(tools, kRounds, onePage, "tarnwick-one", &ScanTools::TarnwickFirstScan);
+  const Measured wgetOne = bench_support::FirstScans(tools, kRounds, onePage, "wget-one", &ScanTools::Wget);
+  if (!tarnwickOne.ok() || !wgetOne.ok()) return;
+  const PeakParts ours = SplitPeak(tarnwickOne, tarnwick, site.count);
+  const PeakParts theirs = SplitPeak(wgetOne, wget, site.count);
+  std::printf("Peak memory, split (medians of %d):\n", kRounds);
+  PrintPeakParts(tarnwick.tool, ours);
+  PrintPeakParts(wget.tool, theirs);
+}
+
 std::vector<GoalFigure> Compare(ScanTools& tools, const Site& site) {
   using bench_support::CompareTimes;
   using bench_support::FirstScans;
@@ -67,6 +99,7 @@ std::vector<GoalFigure> Compare(ScanTools& tools, const Site& site) {
                     : tarnwick;
   const Measured wgetSecond =
       wget.ok() ? SecondScans(tools, kRounds, kRounds, site, "wget", &ScanTools::WgetNoClobber) : wget;
+  PrintPeaksSplit(tools, site, tarnwick, wget);
   return {CompareTimes(kFirstScanCurl, tarnwick, curl, 1.0),
           CompareTimes(kFirstScanWget, tarnwick, wget, 0.5),
           CompareTimes(kSecondScan, tarnwickSecond, wgetSecond, 1.0),
