@@ -43,6 +43,7 @@ class ConcurrentScanTest : public testing_support::IndexerTest {
     ResetModules();
     window = {};
     fetcher = {};
+    fetcher.jobs = jobs;
     observer.reports.clear();
     std::vector<std::string> urls;
     for (int entry = 1; entry <= entries; ++entry) urls.push_back(Url(entry));
@@ -94,13 +95,14 @@ TEST_F(ConcurrentScanTest, NoMoreThanJobsTransfersRunAndFewBodiesWaitForTheirTur
     // Bodies that wait for their turn hold disk space: with the transfers under way,
     // no more than the entry whose turn it is and those in the window ahead of it.
     size_t mostHeld = 0;
-    window.onEvents = [&] { mostHeld = std::max(mostHeld, fetcher.Running() + StagedBodiesIn("C:\\Prog")); };
+    window.onEvents = [&] { mostHeld = std::max(mostHeld, fetcher.Handed() + StagedBodiesIn("C:\\Prog")); };
     Window::ScanSummary summary = scanner.Scan();
 
     EXPECT_EQ(summary.stored, 16);
     EXPECT_EQ(summary.skipped, 3);
     EXPECT_EQ(summary.failed, 1);
     EXPECT_EQ(fetcher.maxRunning, jobs);
+    EXPECT_LE(fetcher.maxHanded, Window::ScanTransfers::HandedAtMost(jobs));
     EXPECT_LE(mostHeld, static_cast<size_t>(1 + Window::ScanTransfers::EntriesAhead(jobs)));
     EXPECT_EQ(fetcher.requests.size(), 17u);
     EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
@@ -159,22 +161,41 @@ TEST_F(ConcurrentScanTest, TransfersStartAFewAtATime) {
   }
 }
 
-// A fetcher on a thread of its own reports only transfers that ended: while jobs are
-// free and entries wait to start, the scan polls it often enough to start them soon,
+// The fetcher holds the next transfers while its jobs run, so that it starts one on the
+// connection an ended transfer frees, with no round trip through the scan's turns.
+TEST_F(ConcurrentScanTest, TheFetcherHoldsTheNextTransfersBeyondItsJobs) {
+  for (int jobs : {2, 3, 8}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    const int entries = 40;
+    Indexer& scanner = StartWith(entries, jobs);
+    // Long enough for the transfers started a few at a time to fill every job.
+    for (int entry = 1; entry <= entries; ++entry)
+      fetcher.pages[Url(entry)] = FakeFetcher::Serves("p", 2 * jobs);
+    Window::ScanSummary summary = scanner.Scan();
+
+    EXPECT_EQ(summary.stored, entries);
+    EXPECT_EQ(fetcher.maxRunning, jobs);
+    EXPECT_EQ(fetcher.maxHanded, Window::ScanTransfers::HandedAtMost(jobs));
+    EXPECT_EQ(fetcher.requests.size(), static_cast<size_t>(entries));
+  }
+}
+
+// A fetcher on a thread of its own reports only transfers that ended: while it has
+// room and entries wait to start, the scan polls it often enough to start them soon,
 // and otherwise waits the whole poll.
-TEST_F(ConcurrentScanTest, TheScanWaitsBrieflyOnlyWhileJobsAreFreeAndEntriesWaitToStart) {
+TEST_F(ConcurrentScanTest, TheScanWaitsBrieflyOnlyWhileTheFetcherHasRoomAndEntriesWaitToStart) {
   const int jobs = 4;
   const int entries = 30;
   Indexer& scanner = StartWith(entries, jobs);
   for (int entry = 1; entry <= entries; ++entry) fetcher.pages[Url(entry)] = FakeFetcher::Serves("p", 5);
   struct Seen {
-    int running;
+    int handed;
     int started;
     int turn;
   };
   std::vector<Seen> seen;
   fetcher.onPoll = [&] {
-    seen.push_back({fetcher.Running(), static_cast<int>(fetcher.requests.size()),
+    seen.push_back({fetcher.Handed(), static_cast<int>(fetcher.requests.size()) + fetcher.Waiting(),
                     static_cast<int>(observer.reports.size()) + 1});
   };
   scanner.Scan();
@@ -185,9 +206,9 @@ TEST_F(ConcurrentScanTest, TheScanWaitsBrieflyOnlyWhileJobsAreFreeAndEntriesWait
     // A wait of 0 polls for what has come while the turn's page is in hand.
     if (fetcher.waits[i] == 0) continue;
     const Seen& s = seen[i];
-    const bool startsWait =
-        s.running < jobs && s.started < std::min(entries, s.turn + Window::ScanTransfers::EntriesAhead(jobs));
-    SCOPED_TRACE("poll " + std::to_string(i) + ": " + std::to_string(s.running) + " running, " +
+    const bool startsWait = s.handed < Window::ScanTransfers::HandedAtMost(jobs) &&
+                            s.started < std::min(entries, s.turn + Window::ScanTransfers::EntriesAhead(jobs));
+    SCOPED_TRACE("poll " + std::to_string(i) + ": " + std::to_string(s.handed) + " handed, " +
                  std::to_string(s.started) + " started, turn " + std::to_string(s.turn));
     EXPECT_EQ(fetcher.waits[i], startsWait ? 1 : Window::kPollMillis);
     brief += startsWait;
@@ -451,7 +472,7 @@ TEST_F(ConcurrentScanTest, ClosingWhileLaterPagesWaitForTheirTurnLeavesNoBodies)
 
   EXPECT_TRUE(summary.ended);
   EXPECT_EQ(bodiesWaiting, 3u);
-  EXPECT_EQ(fetcher.Running(), 0);
+  EXPECT_EQ(fetcher.Handed(), 0);
   EXPECT_EQ(fetcher.cancelled, 3);  // entry 1 and the two slow ones
   EXPECT_EQ(HiddenFilesIn("C:\\Prog"), std::vector<std::string>{});
   EXPECT_EQ(StagedBodiesIn("C:\\Prog"), 0u);

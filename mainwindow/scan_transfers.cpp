@@ -33,8 +33,8 @@ std::optional<FetchResult> ScanTransfers::Poll(int32_t entry, int waitMillis) {
   if (found == held_.end()) return std::nullopt;
   // The transfers move on at every turn, also when this one has ended already, so
   // that those started ahead connect one by one, not in a burst at the next wait
-  // (a small listen queue of a server drops such bursts). While jobs are free and
-  // entries wait to start, the wait is short: a fetcher on a thread of its own
+  // (a small listen queue of a server drops such bursts). While the fetcher has room
+  // and entries wait to start, the wait is short: a fetcher on a thread of its own
   // reports no connection made, only transfers that ended.
   const int wait = found->second.result ? 0 : StartsWaiting(entry) ? std::min(waitMillis, 1) : waitMillis;
   Keep(fetcher_.Poll(wait));
@@ -66,15 +66,16 @@ void ScanTransfers::Drop(int32_t entry) {
 }
 
 // Looks at later entries in list order, within the window ahead of the current one,
-// while fewer than jobs transfers run and fewer than kStartsAtOnce started ahead since
+// while the fetcher has room and fewer than kStartsAtOnce started ahead since
 // the fetcher last moved on. Each call looks at no more than jobs entries: a
 // long run of stored pages must not keep the window waiting. Returns how many started.
 int ScanTransfers::StartAhead(int32_t current) {
   nextAhead_ = std::max(nextAhead_, current + 1);
   const int32_t last = LastAhead(current);
   int started = 0;
-  for (int looked = 0;
-       looked < jobs_ && startedAhead_ < kStartsAtOnce && Running() < jobs_ && nextAhead_ <= last; ++looked) {
+  for (int looked = 0; looked < jobs_ && startedAhead_ < kStartsAtOnce && Handed() < HandedAtMost(jobs_) &&
+                       nextAhead_ <= last;
+       ++looked) {
     int32_t entry = nextAhead_++;
     if (std::optional<Planned> fetch = planner_(entry)) {
       Start(entry, std::move(*fetch));
@@ -106,15 +107,16 @@ void ScanTransfers::Keep(std::vector<FetchResult> results) {
 }
 
 bool ScanTransfers::StartsWaiting(int32_t current) const {
-  return Running() < jobs_ && std::max(nextAhead_, current + 1) <= LastAhead(current);
+  return Handed() < HandedAtMost(jobs_) && std::max(nextAhead_, current + 1) <= LastAhead(current);
 }
 
 int32_t ScanTransfers::LastAhead(int32_t current) const {
   return static_cast<int32_t>(std::min<int64_t>(count_, int64_t{current} + EntriesAhead(jobs_)));
 }
 
-// Transfers under way, the turn's own among them: those whose result has not come.
-int ScanTransfers::Running() const {
+// Transfers given to the fetcher, the turn's own among them: those whose result has not
+// come.
+int ScanTransfers::Handed() const {
   return static_cast<int>(
       std::count_if(held_.begin(), held_.end(), [](const auto& held) { return !held.second.result; }));
 }

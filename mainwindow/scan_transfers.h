@@ -1,6 +1,7 @@
 // The page transfers of one scan: the transfer of the entry whose turn it is, and
 // transfers of later entries started ahead of their turn, at most `jobs` under way at
-// once. The entries' turns keep all bookkeeping and place the page files; this only
+// once (the fetcher runs at most `jobs`, and holds the rest it is given until a job is
+// free). The entries' turns keep all bookkeeping and place the page files; this only
 // decides which transfers run and hands each result to its entry's turn. A body that
 // has arrived waits for its turn in its staged file without holding a job, so one slow
 // page does not stall the others; transfers start at most a window of entries ahead of
@@ -41,6 +42,10 @@ class ScanTransfers {
   // open reach the server a few at a time, as a small listen queue takes them, not all
   // at the scan's start (a connection that such a queue drops costs a second).
   static constexpr int kStartsAtOnce = 2;
+  // Transfers handed to the fetcher, running or held there, for each job: the fetcher
+  // starts a held one on the connection that an ended transfer frees, at once, without
+  // waiting for the scan's thread to hear of the end and start the next.
+  static constexpr int kHandedPerJob = 2;
 
   // jobs below 1 count as 1, which starts nothing ahead of its turn.
   ScanTransfers(PageFetcher& fetcher, int jobs);
@@ -68,6 +73,8 @@ class ScanTransfers {
   int jobs() const { return jobs_; }
   // How many entries after the turn's may hold a transfer or a waiting body.
   static int EntriesAhead(int jobs) { return (std::max(jobs, 1) - 1) * kEntriesAheadPerJob; }
+  // How many transfers the fetcher may hold at once, running or waiting for a job.
+  static int HandedAtMost(int jobs) { return std::max(jobs, 1) * kHandedPerJob; }
 
  private:
   struct Held {
@@ -78,12 +85,12 @@ class ScanTransfers {
 
   void Drop(int32_t entry);
   int StartAhead(int32_t current);
-  // Whether jobs are free and entries in the window ahead of current wait to start.
+  // Whether the fetcher has room and entries in the window ahead of current wait to start.
   bool StartsWaiting(int32_t current) const;
   int32_t LastAhead(int32_t current) const;
   void Start(int32_t entry, Planned fetch);
   void Keep(std::vector<FetchResult> results);
-  int Running() const;
+  int Handed() const;
 
   PageFetcher& fetcher_;
   int jobs_;

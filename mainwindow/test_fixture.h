@@ -79,12 +79,12 @@ class FakeFetcher : public Window::PageFetcher {
   }
 
   void Start(Window::FetchId id, const std::string& url, const std::string& destination) override {
-    requests.push_back(url);
     auto page = pages.find(url);
     Page served = page != pages.end() ? page->second : Fails("no such page");
-    running.push_back({id, url, destination, served});
-    maxRunning = std::max(maxRunning, static_cast<int>(running.size()));
+    waiting.push_back({id, url, destination, served});
+    maxHanded = std::max(maxHanded, Handed());
     if (onStart) onStart(url);
+    Admit();
   }
 
   void StartConditional(Window::FetchId id, const std::string& url, const std::string& destination,
@@ -106,32 +106,47 @@ class FakeFetcher : public Window::PageFetcher {
       finished.push_back(it->url);
       it = running.erase(it);
     }
+    Admit();
     return ended;
   }
 
   void Cancel(Window::FetchId id) override {
-    auto found = std::find_if(running.begin(), running.end(), [id](const Transfer& t) { return t.id == id; });
-    if (found == running.end()) return;
-    ++cancelled;
-    running.erase(found);
+    for (std::vector<Transfer>* transfers : {&running, &waiting}) {
+      auto found =
+          std::find_if(transfers->begin(), transfers->end(), [id](const Transfer& t) { return t.id == id; });
+      if (found == transfers->end()) continue;
+      ++cancelled;
+      transfers->erase(found);
+      return;
+    }
   }
 
   void CancelAll() override {
-    cancelled += static_cast<int>(running.size());
+    cancelled += Handed();
     running.clear();
+    waiting.clear();
   }
 
   std::map<std::string, Page> pages;
   // The conditions of the conditional requests, by address.
   std::map<std::string, transfer::Validators> conditionsSent;
+  // The fetcher's own bound, as the real one keeps: at most this many transfers run at
+  // once, the others wait in the order they were started, and one starts in the poll
+  // that frees a job; 0 runs each as soon as it is started.
+  int jobs = 0;
+  // The requests sent, in order: a transfer sends its request once it runs.
   std::vector<std::string> requests;
   int cancelled = 0;
   int Running() const { return static_cast<int>(running.size()); }
+  // Transfers started and not ended: running, or waiting for a job.
+  int Handed() const { return static_cast<int>(running.size() + waiting.size()); }
+  int Waiting() const { return static_cast<int>(waiting.size()); }
 
   // Addresses in the order their transfers ended.
   std::vector<std::string> finished;
-  // The most transfers under way at once.
+  // The most transfers running at once, and the most started and not ended.
   int maxRunning = 0;
+  int maxHanded = 0;
   // The wait each poll was allowed, in milliseconds.
   std::vector<int> waits;
   std::function<void(const std::string& url)> onStart;
@@ -164,7 +179,17 @@ class FakeFetcher : public Window::PageFetcher {
     return result;
   }
 
+  void Admit() {
+    while (!waiting.empty() && (jobs == 0 || Running() < jobs)) {
+      running.push_back(std::move(waiting.front()));
+      waiting.erase(waiting.begin());
+      requests.push_back(running.back().url);
+      maxRunning = std::max(maxRunning, Running());
+    }
+  }
+
   std::vector<Transfer> running;
+  std::vector<Transfer> waiting;
 };
 
 class IndexerTest : public ::testing::Test {
